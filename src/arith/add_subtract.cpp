@@ -1,0 +1,114 @@
+#include "arith/add_subtract.h"
+
+#include <cassert>
+
+#include "arith/number.h"
+#include "arith/precision.h"
+
+int16_t flip_sign(int16_t sign) {
+    return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero;
+}
+
+// Adds the digits of `small` into W2 at offset `at` (W2 position at + i gets
+// digit i), settling each carry leftward as it arises.
+static void add_digits_at(const WorkRegister &small, int at) {
+    int16_t *t = W2.digits + at;
+    for (int i = 0; i < small.count; i++) {
+        t[i] = (int16_t)(t[i] + small.digits[i]);
+        for (int p = at + i; W2.digits[p] > 9; p--) {
+            W2.digits[p] = (int16_t)(W2.digits[p] - 10);
+            W2.digits[p - 1]++;
+        }
+    }
+}
+
+// Subtracts the digits of `small` from W2 at offset `at`, least significant
+// first, settling each borrow leftward. W2 must hold the larger magnitude.
+static void subtract_digits_at(const WorkRegister &small, int at) {
+    for (int i = small.count - 1; i >= 0; i--) {
+        int p = at + i;
+        W2.digits[p] = (int16_t)(W2.digits[p] - small.digits[i]);
+        for (; W2.digits[p] < 0; p--) {
+            assert(p > 0);
+            W2.digits[p] = (int16_t)(W2.digits[p] + 10);
+            W2.digits[p - 1]--;
+        }
+    }
+}
+
+int work_add() {
+    if (W0.count == 0) {
+        work_copy(1, 2);
+        return 1;
+    }
+    if (W1.count == 0) {
+        work_copy(0, 2);
+        return 1;
+    }
+    if (W0.sign != W1.sign) {
+        W0.sign = flip_sign(W0.sign);
+        return work_subtract();
+    }
+    bool y_bigger = W1.exponent >= W0.exponent;
+    const WorkRegister &big = y_bigger ? W1 : W0;
+    const WorkRegister &small = y_bigger ? W0 : W1;
+    int64_t d = (int64_t)big.exponent - small.exponent;
+    if (d > work_digits) {
+        work_copy(y_bigger ? 1 : 0, 2);
+        return 1;
+    }
+    work_clear(2);
+    for (int i = 0; i < big.count; i++) W2.digits[1 + i] = big.digits[i];
+    W2.exponent = wrap_add(big.exponent, 1);
+    W2.sign = big.sign;
+    int span = small.count + (int)d;
+    W2.count = (int16_t)((big.count > span ? big.count : span) + 1);
+    add_digits_at(small, 1 + (int)d);
+    return work_normalize(2);
+}
+
+// Compares the magnitudes' digit strings of two numbers with equal exponents:
+// >0 when a is larger, <0 when b is, 0 when equal.
+static int compare_digits(const WorkRegister &a, const WorkRegister &b) {
+    int n = a.count > b.count ? a.count : b.count;
+    for (int i = 0; i < n; i++)
+        if (a.digits[i] != b.digits[i]) return a.digits[i] - b.digits[i];
+    return 0;
+}
+
+int work_subtract() {
+    if (W0.count == 0) {
+        work_copy(1, 2);
+        return 1;
+    }
+    if (W1.count == 0) {
+        work_copy(0, 2);
+        W2.sign = flip_sign(W2.sign);
+        return 1;
+    }
+    if (W0.sign != W1.sign) {
+        W0.sign = flip_sign(W0.sign);
+        return work_add();
+    }
+    bool x_bigger;
+    if (W0.exponent != W1.exponent) {
+        x_bigger = W0.exponent > W1.exponent;
+    } else {
+        int c = compare_digits(W0, W1);
+        if (c == 0) {
+            work_clear(2);
+            return 1;
+        }
+        x_bigger = c > 0;
+    }
+    if (x_bigger) W0.sign = flip_sign(W0.sign);
+    const WorkRegister &big = x_bigger ? W0 : W1;
+    const WorkRegister &small = x_bigger ? W1 : W0;
+    work_copy(x_bigger ? 0 : 1, 2);  // the result's sign is now W0's or W1's sign as chosen
+    int64_t d = (int64_t)big.exponent - small.exponent;
+    if (d > work_digits) return 1;
+    int span = small.count + (int)d;
+    if (span > W2.count) W2.count = (int16_t)span;
+    subtract_digits_at(small, (int)d);
+    return work_normalize(2);
+}

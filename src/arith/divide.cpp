@@ -1,0 +1,78 @@
+#include "arith/divide.h"
+
+#include <cassert>
+
+#include "arith/messages.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+
+// Subtracts q x (divisor) from the remainder R at window w, settling borrows
+// as they arise. Returns -1 when done, or the divisor index j at which the
+// remainder went negative (a borrow reached position l or left of it).
+static int subtract_multiple(int16_t *R, const int16_t *x, int n, int q, int w, int l) {
+    for (int j = 0; j < n; j++) {
+        int p = w + j;
+        R[p] = (int16_t)(R[p] - q * x[j]);
+        while (R[p] < 0) {
+            if (p <= l) return j;
+            int b = (9 - R[p]) / 10;
+            R[p] = (int16_t)(R[p] + 10 * b);
+            R[p - 1] = (int16_t)(R[p - 1] - b);
+            p--;
+        }
+    }
+    return -1;
+}
+
+// Adds q x divisor digits j ... 0 back into R at window w, carrying leftward;
+// this undoes a subtract_multiple that stopped at index j exactly.
+static void add_back(int16_t *R, const int16_t *x, int q, int w, int j) {
+    for (int i = j; i >= 0; i--) {
+        int p = w + i;
+        R[p] = (int16_t)(R[p] + q * x[i]);
+        for (; R[p] > 9 && p > 0; p--) {
+            R[p - 1] = (int16_t)(R[p - 1] + R[p] / 10);
+            R[p] = (int16_t)(R[p] % 10);
+        }
+    }
+}
+
+int work_divide() {
+    if (W0.count == 0) return fail(msg_divide_by_zero);
+    work_clear(2);
+    if (W1.count == 0) return 1;
+    // The quotient of the mantissas lies in (0.1, 10): normalisation may still
+    // lower the exponent by one.
+    int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
+    if (e < -999999998) return 1;
+    if (e > 1000000001) return fail(msg_overflow);
+    W2.exponent = (int32_t)e;
+    W2.sign = W0.sign == W1.sign ? sign_plus : sign_minus;
+    W2.count = (int16_t)(work_digits + 2);
+    const int16_t *x = W0.digits;
+    const int n = W0.count;
+    int16_t *R = W1.digits;
+    const int D = 100 * x[0] + 10 * x[1] + x[2];
+    int w = 0, l = 0;
+    int last = W1.count;  // R is zero from max(last, w + n) on
+    for (;;) {
+        // The three-digit estimate is never below the true quotient digit and
+        // at most one above it.
+        int T = 100 * R[w] + 10 * R[w + 1] + R[w + 2];
+        if (l < w) T += 1000 * R[l];
+        int q = T / D;
+        while (q > 0) {
+            int j = subtract_multiple(R, x, n, q, w, l);
+            if (j < 0) break;
+            add_back(R, x, q, w, j);
+            q--;
+        }
+        W2.digits[w] = (int16_t)q;
+        if (w + n > last) last = w + n;
+        while (l < last && R[l] == 0) l++;
+        if (l >= last) break;  // exact: the remaining quotient digits stay 0
+        w = l > w ? l : w + 1;
+        if (w > work_digits + 1) break;
+    }
+    return work_normalize(2);
+}

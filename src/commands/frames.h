@@ -1,0 +1,17 @@
+// The four frames shared by the computing commands: each takes the operands
+// from the top of the stack into work registers, calls one routine, and
+// stores its result back only when the routine succeeded, so a failing
+// command leaves every operand on the stack as it was.
+#pragma once
+
+using WorkRoutine = int (*)();
+using ConstantLoader = int (*)(int k);
+
+// y x -> routine(W1 = y, W0 = x) left in W2; nothing happens with fewer than two entries.
+void two_operand_frame(WorkRoutine routine);
+
+// x -> routine(W0 = x, and W1 = x when x_in_w1) left in register result_register.
+void one_operand_frame(WorkRoutine routine, int result_register = 2, bool x_in_w1 = false);
+
+// Pushes a constant loaded into W0 with work_digits digits.
+void constant_frame(ConstantLoader loader);

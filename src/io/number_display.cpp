@@ -1,0 +1,111 @@
+#include "io/number_display.h"
+
+#include <cstdio>
+
+#include "arith/add_subtract.h"
+#include "arith/int_fract_round.h"
+#include "arith/messages.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "platform/console.h"
+
+int16_t sci_mode = 0;
+int16_t fix_decimals = 2;
+char last_printed = '0';
+
+void put_display_char(char c) {
+    out_char(c);
+    last_printed = c;
+}
+
+void put_display_sign(int16_t sign) { put_display_char(sign == sign_minus ? '-' : ' '); }
+
+void print_exponent(int32_t e) {
+    if (last_printed != ' ') out_char(' ');
+    out_char('e');
+    char text[16];
+    std::snprintf(text, sizeof text, "%lld", (long long)e);
+    out_text(text);
+}
+
+// Digit i of W0 as a character; positions past the count print as 0.
+static char digit_char(int32_t i) {
+    return (char)('0' + (i >= 0 && i < W0.count ? W0.digits[i] : 0));
+}
+
+static void display_scientific() {
+    put_display_sign(W0.sign);
+    put_display_char(digit_char(0));
+    put_display_char('.');
+    if (W0.count <= 1) {
+        put_display_char('0');
+    } else {
+        for (int i = 1; i < W0.count; i++) {
+            put_display_char(digit_char(i));
+            if (i % 5 == 0) put_display_char(' ');
+        }
+    }
+    print_exponent(wrap_sub(W0.exponent, 1));
+}
+
+// Rounds W0 to fix_decimals decimals, halves away from zero.
+static int round_to_decimals() {
+    W0.exponent = wrap_add(W0.exponent, fix_decimals);
+    work_clear(1);
+    W1.count = 1;
+    W1.digits[0] = 5;
+    W1.sign = W0.sign;
+    if (!work_add()) return 0;
+    work_copy(2, 0);
+    if (!work_integer_part()) return 0;
+    W0.exponent = wrap_sub(W0.exponent, fix_decimals);
+    return 1;
+}
+
+static void display_fixed() {
+    if (!round_to_decimals()) return;
+    int32_t E = W0.exponent;
+    put_display_sign(W0.sign);
+    if (E > 0) {
+        for (int32_t i = 0; i < E; i++) {
+            put_display_char(digit_char(i));
+            int32_t rest = E - 1 - i;
+            if (rest > 0 && rest % 3 == 0) put_display_char(',');
+        }
+        put_display_char('.');
+        for (int32_t i = E; i < E + fix_decimals; i++) put_display_char(digit_char(i));
+    } else if (fix_decimals > 0) {
+        put_display_char('0');
+        put_display_char('.');
+        for (int32_t i = 0; i < -E; i++) put_display_char('0');
+        for (int32_t i = 0; i < fix_decimals + E; i++) put_display_char(digit_char(i));
+    } else {
+        put_display_char(digit_char(0));
+        put_display_char('.');
+    }
+}
+
+void display_number() {
+    last_printed = '0';
+    if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+        display_scientific();
+    else
+        display_fixed();
+}
+
+void command_sci() { sci_mode = 1; }
+
+void command_fix() {
+    sci_mode = 0;
+    if (stack_top < 0) return;
+    // The decimals are the popped integer's low 16 bits; patterns that read
+    // as negative would mean no sensible display, so they are refused.
+    int32_t saved_top = stack_top;
+    int16_t decimals = (int16_t)pop_integer();
+    if (decimals < 0) {
+        stack_top = saved_top;
+        (void)fail(msg_argument_invalid);
+        return;
+    }
+    fix_decimals = decimals;
+}

@@ -1,0 +1,45 @@
+#include "platform/console.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+bool stdin_is_terminal = false;
+bool stdout_is_terminal = false;
+
+static std::string *capture_sink = nullptr;
+
+void console_capture(std::string *sink) { capture_sink = sink; }
+
+void out_char(char c) {
+    if (capture_sink)
+        capture_sink->push_back(c);
+    else
+        std::fputc(c, stdout);
+}
+
+void out_text(const char *text) {
+    if (capture_sink)
+        capture_sink->append(text);
+    else
+        std::fputs(text, stdout);
+}
+
+void out_format(const char *format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n > 0) out_text(buffer);
+}
+
+void out_flush() {
+    if (!capture_sink) std::fflush(stdout);
+}
+
+void out_marker() {
+    if (stdout_is_terminal && !capture_sink)
+        out_text("\xe2\x97\x84");  // U+25C4
+    else
+        out_char(0x11);
+}

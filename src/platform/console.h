@@ -1,0 +1,23 @@
+// Console output: every character the calculator shows goes through here.
+// Output is buffered and flushed before the program waits for input, so a
+// program driving numbra through a pipe always sees the prompt; tests can
+// capture it into a string instead of standard output.
+#pragma once
+#include <string>
+
+void out_char(char c);
+void out_text(const char *text);
+void out_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void out_flush();
+
+// Writes the marker that follows the offending character of a bad number:
+// the byte 0x11 on a pipe or file, a visible left-pointing triangle on a
+// terminal (the raw control byte would show nothing there).
+void out_marker();
+
+// Redirects all console output into *sink (nullptr restores standard output).
+void console_capture(std::string *sink);
+
+// Set once at start-up from isatty(); decide escape sequences and echo.
+extern bool stdin_is_terminal;
+extern bool stdout_is_terminal;

@@ -1,0 +1,6 @@
+// Fatal signals end the calculator as QUIT does: the terminal settings are
+// restored and both record files deleted, then the process exits with
+// 128 + the signal number.
+#pragma once
+
+void install_signal_handlers();

@@ -1,0 +1,3 @@
+#include "platform/terminal.h"
+
+void terminal_restore_now() {}

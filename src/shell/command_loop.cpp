@@ -1,0 +1,117 @@
+#include "shell/command_loop.h"
+
+#include <cstdio>
+#include <strings.h>
+
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "io/number_display.h"
+#include "io/number_entry.h"
+#include "platform/console.h"
+#include "shell/command_table.h"
+#include "shell/line_editor.h"
+#include "shell/tokenizer.h"
+
+int16_t number_entered = 0;
+
+static const char stack_path[] = "STACK.VAR";
+static const char register_path[] = "REG.VAR";
+
+static const char whitespace[] = " \t";
+static const char operators[] = "+-*/\\^%";
+static const char quotes[] = "'\"";
+static const char escape = '~';
+
+int calculator_startup() {
+    if (!record_file_create(stack_path, number_record_size, ' ')) return 0;
+    if (!record_file_create(register_path, number_record_size, ' ') ||
+        !(stack_file = record_file_open(stack_path, 10))) {
+        record_files_remove_all_now();
+        return 0;
+    }
+    if (!(register_file = record_file_open(register_path, 10))) {
+        (void)record_file_remove(stack_file);
+        record_file_close(stack_file);
+        stack_file = nullptr;
+        record_files_remove_all_now();
+        return 0;
+    }
+    // A register never stored reads as zero.
+    record_store_zero(register_file->template_record);
+    return 1;
+}
+
+int calculator_shutdown() {
+    out_flush();
+    (void)record_file_remove(stack_file);
+    record_file_close(stack_file);
+    int removed = record_file_remove(register_file);
+    record_file_close(register_file);
+    stack_file = register_file = nullptr;
+    return removed ? 0 : 1;
+}
+
+// Reports a record file access that failed during the last command.
+static void check_record_files() {
+    (void)record_file_check(stack_file);
+    (void)record_file_check(register_file);
+}
+
+// Runs one pass of a word: a command, or else a number. 0 when it was neither.
+static int run_word(const char *word) {
+    if (word[0] == '\0') return 1;
+    if (CommandHandler handler = find_command(word)) {
+        handler();
+        check_record_files();
+        return 1;
+    }
+    number_entered = (int16_t)enter_number(word);
+    check_record_files();
+    return number_entered;
+}
+
+int run_line(const char *line) {
+    char word[256];
+    char delimiter;
+    uint16_t position = 0;
+    while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape,
+                     &delimiter, &position) == 0) {
+        if (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0) return 0;
+        if (!run_word(word)) return 1;  // the rest of the line is dropped
+        if (delimiter != '\0' && char_index(delimiter, operators) >= 0) {
+            const char op[2] = {delimiter, '\0'};
+            if (!run_word(op)) return 1;
+        }
+    }
+    return 1;
+}
+
+static void show_top() {
+    if (stack_top >= 0) {
+        work_from_stack(stack_top, 0);
+        out_text("    ");
+        display_number();
+    }
+    out_char('\n');
+}
+
+static void print_banner() {
+    out_text("numbra " NUMBRA_VERSION " - decimal RPN calculator, 3 to 1075 digits\n");
+    out_text("F1 shows the help; QUIT or EXIT leaves.\n");
+}
+
+int run_calculator() {
+    if (!calculator_startup()) return 1;
+    print_banner();
+    char line[256];
+    for (;;) {
+        show_top();
+        out_format("%i> ", (int)(stack_top + 1));
+        if (!edit_line(line, 255)) {
+            out_char('\n');  // the end of input acts as QUIT
+            break;
+        }
+        if (!run_line(line)) break;
+    }
+    return calculator_shutdown();
+}

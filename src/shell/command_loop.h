@@ -1,0 +1,25 @@
+// The calculator's entry point and prompt loop: start-up (precision, record
+// files, banner), then show the top of the stack, prompt with the depth, read
+// a line and run each of its words as a command or a number; QUIT, EXIT or
+// the end of input shut down and delete the record files.
+#pragma once
+#include <cstdint>
+
+// 1 after a word was entered as a number; read and cleared by the
+// time-value-of-money keys, cleared by VIEW and SHOWS.
+extern int16_t number_entered;
+
+// Creates and opens STACK.VAR and REG.VAR in the current directory. On
+// failure prints a line on standard error, removes what it created and
+// returns 0.
+[[nodiscard]] int calculator_startup();
+
+// Runs every word of one input line; 0 when the line asked to quit.
+[[nodiscard]] int run_line(const char *line);
+
+// Closes and deletes both record files; returns the exit status, 0 when
+// REG.VAR was deleted.
+int calculator_shutdown();
+
+// Start-up, the prompt loop and shut-down; returns the exit status.
+int run_calculator();

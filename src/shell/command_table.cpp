@@ -1,0 +1,47 @@
+#include "shell/command_table.h"
+
+#include <strings.h>
+
+#include "arith/precision.h"
+#include "calendar/calendar_commands.h"
+#include "calendar/time_commands.h"
+#include "commands/operator_commands.h"
+#include "commands/register_commands.h"
+#include "commands/stack_commands.h"
+#include "finance/tvm_commands.h"
+#include "functions/function_commands.h"
+#include "io/number_display.h"
+#include "shell/line_editor.h"
+
+const Command command_table[] = {
+    {"+", command_add},         {"-", command_subtract},   {"*", command_multiply},
+    {"/", command_divide},      {"^", command_power},      {"%", command_percent},
+    {"ABS", command_abs},       {"SQRT", command_sqrt},    {"SQR", command_sqr},
+    {"\\", command_reciprocal}, {"FACT", command_fact},    {"INT", command_int},
+    {"FRACT", command_fract},   {"MOD", command_mod},      {"SIN", command_sin},
+    {"ASIN", command_asin},     {"COS", command_cos},      {"ACOS", command_acos},
+    {"TAN", command_tan},       {"ATAN", command_atan},    {"LOG", command_log},
+    {"EXP10", command_exp10},   {"LN", command_ln},        {"EXPE", command_expe},
+    {"PI", command_pi},         {"E", command_e},          {"CHS", command_chs},
+    {"SCI", command_sci},       {"FIX", command_fix},      {"PREC", command_prec},
+    {"CLST", command_clst},     {"CLRG", command_clrg},    {"CLS", clear_screen},
+    {"STO", command_sto},       {"RCL", command_rcl},      {"DUP", command_dup},
+    {"DROP", command_drop},     {"SWAP", command_swap},    {"ROT", command_rot},
+    {"OVER", command_over},     {"PICK", command_pick},    {"ROLL", command_roll},
+    {"CLRF", command_clrf},     {"N", command_n},          {"I", command_i},
+    {"PV", command_pv},         {"PMT", command_pmt},      {"FV", command_fv},
+    {"CF", command_cf},         {"PF", command_pf},        {"CD", command_cd},
+    {"BE", command_be},         {"JDN", command_jdn},      {"DOW", command_dow},
+    {"DATE", command_date},     {"HMS", command_hms},      {"HRS", command_hrs},
+    {"VIEW", command_view},     {"SHOWS", command_shows},  {"STOM", command_stom},
+    {"RCLM", command_rclm},
+};
+
+const int command_count = sizeof command_table / sizeof command_table[0];
+static_assert(sizeof command_table / sizeof command_table[0] == 61);
+
+CommandHandler find_command(const char *word) {
+    for (const Command &c : command_table)
+        if (strcasecmp(c.name, word) == 0) return c.handler;
+    return nullptr;
+}

@@ -1,0 +1,164 @@
+#include "shell/tokenizer.h"
+
+int16_t char_index(char c, const char *set) {
+    if (c == '\0') return -1;
+    for (int16_t i = 0; set[i]; i++)
+        if (set[i] == c) return i;
+    return -1;
+}
+
+namespace {
+enum TokenState { before_word = 0, in_word = 1, in_quotes = 2, after_word = 3 };
+
+struct Tokenizer {
+    TokenState state = before_word;
+    char open_quote = 0;
+    uint16_t length = 0;
+    int fold_mode;
+    char *word;
+    int word_size;
+};
+}  // namespace
+
+static bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+static bool is_sign(char c) { return c == '+' || c == '-'; }
+
+static char fold(int mode, char c) {
+    if (mode == fold_upper && c >= 'a' && c <= 'z') return (char)(c - 'a' + 'A');
+    if (mode == fold_lower && c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
+    return c;
+}
+
+// Stores c at the end of the word while there is room (folded outside
+// quotes); a character that does not fit is consumed but not stored.
+static void append_word_char(Tokenizer &t, char c) {
+    if (t.length < t.word_size - 1) {
+        t.word[t.length] = t.state == in_quotes ? c : fold(t.fold_mode, c);
+        t.length++;
+    }
+}
+
+static char upper(char c) { return fold(fold_upper, c); }
+
+int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
+                  const char *whitespace, const char *operators, const char *quotes,
+                  char escape, char *delimiter, uint16_t *position) {
+    *delimiter = '\0';
+    uint16_t pos = *position;
+    if (line[pos] == '\0') return 1;
+    Tokenizer t;
+    t.fold_mode = fold_mode;
+    t.word = word;
+    t.word_size = word_size;
+    bool done = false;
+    while (!done && line[pos] != '\0') {
+        char c = line[pos];
+        char n = line[pos + 1];
+        if (char_index(c, operators) >= 0) {
+            switch (t.state) {
+            case before_word:
+                if (is_sign(c) && is_number_start(n)) {
+                    append_word_char(t, c);
+                    pos++;
+                } else {
+                    pos++;
+                    *delimiter = c;
+                    done = true;
+                }
+                break;
+            case in_word:
+                if (is_sign(c) && t.length > 0 && upper(t.word[t.length - 1]) == 'E' && is_number_start(n)) {
+                    append_word_char(t, c);
+                    pos++;
+                } else {
+                    pos++;
+                    *delimiter = c;
+                    done = true;
+                }
+                break;
+            case in_quotes:
+                append_word_char(t, c);
+                pos++;
+                break;
+            case after_word:
+                done = true;
+                break;
+            }
+        } else if (char_index(c, quotes) >= 0) {
+            switch (t.state) {
+            case before_word:
+                t.open_quote = c;
+                t.state = in_quotes;
+                pos++;
+                break;
+            case in_quotes:
+                if (c == t.open_quote) {
+                    t.state = after_word;
+                    t.open_quote = 0;
+                } else {
+                    append_word_char(t, c);
+                }
+                pos++;
+                break;
+            default:
+                *delimiter = c;
+                done = true;
+                break;
+            }
+        } else if (char_index(c, whitespace) >= 0) {
+            switch (t.state) {
+            case in_word:
+                t.state = after_word;
+                *delimiter = c;
+                pos++;
+                break;
+            case in_quotes:
+                append_word_char(t, c);
+                pos++;
+                break;
+            default:
+                pos++;
+                break;
+            }
+        } else if (c == escape && n == '\0') {
+            // An escape at the very end of the line is taken as itself, in any state.
+            *delimiter = '\0';
+            append_word_char(t, c);
+            pos++;
+            done = true;
+        } else if (c == escape) {
+            switch (t.state) {
+            case before_word:
+                t.state = in_word;  // examine the same escape again in a word
+                break;
+            case in_word:
+            case in_quotes:
+                pos++;
+                append_word_char(t, n);
+                pos++;
+                break;
+            case after_word:
+                done = true;
+                break;
+            }
+        } else {
+            switch (t.state) {
+            case before_word:
+                t.state = in_word;
+                append_word_char(t, c);
+                pos++;
+                break;
+            case after_word:
+                done = true;
+                break;
+            default:
+                append_word_char(t, c);
+                pos++;
+                break;
+            }
+        }
+    }
+    word[t.length < word_size ? t.length : word_size - 1] = '\0';
+    *position = pos;
+    return 0;
+}

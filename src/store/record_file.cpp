@@ -1,0 +1,279 @@
+#include "store/record_file.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "arith/messages.h"
+#include "platform/console.h"
+
+// Files this process has created and locked. record_file_create keeps the
+// locked descriptor here until record_file_open takes it over, so the lock is
+// never released between truncating the file and using it. The table also
+// lets a signal handler delete the files without touching the heap.
+struct HeldFile {
+    char path[256];
+    int fd;                         // locked descriptor waiting for record_file_open, or -1
+    volatile sig_atomic_t present;  // the file exists and is ours
+};
+static HeldFile held_files[4];
+
+static HeldFile *held_find(const char *path) {
+    for (HeldFile &h : held_files)
+        if (h.present && std::strcmp(h.path, path) == 0) return &h;
+    return nullptr;
+}
+
+static HeldFile *held_add(const char *path, int fd) {
+    for (HeldFile &h : held_files)
+        if (!h.present) {
+            std::snprintf(h.path, sizeof h.path, "%s", path);
+            h.fd = fd;
+            h.present = 1;
+            return &h;
+        }
+    return nullptr;
+}
+
+void record_files_remove_all_now() {
+    for (HeldFile &h : held_files)
+        if (h.present) {
+            unlink(h.path);
+            h.present = 0;
+        }
+}
+
+int32_t record_index_limit(uint16_t record_size) {
+    return (int32_t)((INT32_MAX - 7) / record_size) - 1;
+}
+
+static void put_le32(uint8_t *p, int32_t v) {
+    uint32_t u = (uint32_t)v;
+    for (int i = 0; i < 4; i++) p[i] = (uint8_t)(u >> (8 * i));
+}
+
+static int32_t get_le32(const uint8_t *p) {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; i++) u |= (uint32_t)p[i] << (8 * i);
+    return (int32_t)u;
+}
+
+static int write_all(int fd, const void *data, size_t size, off_t offset) {
+    const uint8_t *p = (const uint8_t *)data;
+    while (size > 0) {
+        ssize_t n = pwrite(fd, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return 0;
+        }
+        p += n, size -= (size_t)n, offset += n;
+    }
+    return 1;
+}
+
+static int read_all(int fd, void *data, size_t size, off_t offset) {
+    uint8_t *p = (uint8_t *)data;
+    while (size > 0) {
+        ssize_t n = pread(fd, p, size, offset);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return 0;
+        }
+        p += n, size -= (size_t)n, offset += n;
+    }
+    return 1;
+}
+
+static int startup_error(const char *path, const char *reason) {
+    std::fprintf(stderr, "numbra: %s: %s\n", path, reason);
+    return 0;
+}
+
+// Opens path for reading and writing without following a symbolic link,
+// checks that it is a regular file and takes an exclusive lock on it.
+static int open_locked(const char *path, int extra_flags) {
+    int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | extra_flags, 0644);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            startup_error(path, "is a symbolic link; refusing to use it");
+        else
+            startup_error(path, std::strerror(errno));
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        startup_error(path, "is not a regular file; refusing to use it");
+        close(fd);
+        return -1;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            startup_error(path, "is in use by another numbra running in this directory");
+        else
+            startup_error(path, std::strerror(errno));
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte) {
+    HeldFile *held = held_find(path);
+    int fd = held && held->fd >= 0 ? held->fd : open_locked(path, O_CREAT);
+    if (fd < 0) return 0;
+    uint8_t header[7];
+    put_le32(header, 0);
+    header[4] = (uint8_t)record_size;
+    header[5] = (uint8_t)(record_size >> 8);
+    header[6] = fill_byte;
+    if (ftruncate(fd, 0) != 0 || !write_all(fd, header, sizeof header, 0)) {
+        startup_error(path, std::strerror(errno));
+        if (!held) close(fd);
+        return 0;
+    }
+    if (!held && !held_add(path, fd)) {
+        close(fd);
+        return startup_error(path, "too many record files open");
+    }
+    return 1;
+}
+
+RecordFile *record_file_open(const char *path, uint16_t slot_count) {
+    RecordFile *file = (RecordFile *)std::calloc(1, sizeof(RecordFile));
+    if (!file) {
+        startup_error(path, "out of memory");
+        return nullptr;
+    }
+    HeldFile *held = held_find(path);
+    int fd = held && held->fd >= 0 ? held->fd : open_locked(path, 0);
+    if (fd < 0) {
+        std::free(file);
+        return nullptr;
+    }
+    uint8_t header[7];
+    if (!read_all(fd, header, sizeof header, 0)) {
+        startup_error(path, "cannot read the header");
+        if (!held) close(fd);
+        std::free(file);
+        return nullptr;
+    }
+    file->stream = fd;
+    file->record_count = get_le32(header);
+    file->record_size = (uint16_t)(header[4] | header[5] << 8);
+    file->slot_size = (uint16_t)(file->record_size + 4);
+    file->slot_count = slot_count;
+    file->cache = (uint8_t *)std::malloc((size_t)(slot_count + 2) * file->slot_size);
+    if (!file->cache || slot_count == 0) {
+        startup_error(path, "out of memory for the record cache");
+        std::free(file->cache);
+        if (!held) close(fd);
+        std::free(file);
+        return nullptr;
+    }
+    file->template_record = file->cache + (size_t)slot_count * file->slot_size + 4;
+    file->scratch_record = file->template_record + file->slot_size;
+    std::memset(file->template_record - 4, header[6], file->slot_size);
+    for (uint16_t i = 0; i < slot_count; i++) put_le32(file->cache + (size_t)i * file->slot_size, -1);
+    // A file opened without being created here is still deleted on a signal.
+    if (!held) held = held_add(path, -1);
+    file->path = held ? held->path : path;
+    if (held) held->fd = -1;  // the handle owns the descriptor from now on
+    return file;
+}
+
+static off_t record_offset(const RecordFile *file, int32_t k) {
+    return 7 + (off_t)k * file->record_size;
+}
+
+static void note_error(RecordFile *file) {
+    if (!file->io_error) file->io_error = errno ? errno : EIO;
+}
+
+// Appends template copies up to and including record k and updates the header.
+// On failure the file is cut back to its old length.
+static int grow_to(RecordFile *file, int32_t k) {
+    enum { batch = 64 };
+    static uint8_t buffer[batch * 1200];
+    int32_t old_count = file->record_count;
+    size_t per = file->record_size;
+    int copies = per <= 1200 ? batch : 1;
+    uint8_t *block = per <= 1200 ? buffer : file->template_record;
+    for (int i = 0; i < copies && per <= 1200; i++) std::memcpy(buffer + i * per, file->template_record, per);
+    for (int32_t next = old_count; next <= k;) {
+        int32_t n = k - next + 1 < copies ? k - next + 1 : copies;
+        if (!write_all(file->stream, block, (size_t)n * per, record_offset(file, next))) {
+            int saved = errno;
+            (void)!ftruncate(file->stream, record_offset(file, old_count));
+            errno = saved;
+            return 0;
+        }
+        next += n;
+    }
+    uint8_t count[4];
+    put_le32(count, k + 1);
+    if (!write_all(file->stream, count, 4, 0)) return 0;
+    file->record_count = k + 1;
+    return 1;
+}
+
+uint8_t *record_fetch(RecordFile *file, int32_t k) {
+    uint8_t *slot = file->cache + (size_t)(k % file->slot_count) * file->slot_size;
+    int32_t tag = get_le32(slot);
+    if (tag == k) return slot + 4;
+    if (k >= file->record_count && !grow_to(file, k)) {
+        note_error(file);
+        std::memcpy(file->scratch_record, file->template_record, file->record_size);
+        return file->scratch_record;
+    }
+    if (tag >= 0 && !write_all(file->stream, slot + 4, file->record_size, record_offset(file, tag)))
+        note_error(file);
+    if (!read_all(file->stream, slot + 4, file->record_size, record_offset(file, k))) {
+        note_error(file);
+        std::memcpy(slot + 4, file->template_record, file->record_size);
+    }
+    put_le32(slot, k);
+    return slot + 4;
+}
+
+int record_reserve(RecordFile *file, int32_t k) {
+    if (k < 0 || k > record_index_limit(file->record_size)) return fail(msg_argument_invalid);
+    if (k < file->record_count) return 1;
+    if (grow_to(file, k)) return 1;
+    note_error(file);
+    return record_file_check(file);
+}
+
+int record_file_check(RecordFile *file) {
+    if (!file->io_error) return 1;
+    const char *name = std::strrchr(file->path, '/');
+    out_format("** Disk error on %s: %s **\n", name ? name + 1 : file->path, std::strerror(file->io_error));
+    file->io_error = 0;
+    return 0;
+}
+
+void record_file_close(RecordFile *file) {
+    for (uint16_t i = 0; i < file->slot_count; i++) {
+        uint8_t *slot = file->cache + (size_t)i * file->slot_size;
+        int32_t tag = get_le32(slot);
+        if (tag >= 0 && !write_all(file->stream, slot + 4, file->record_size, record_offset(file, tag)))
+            note_error(file);
+    }
+    std::free(file->cache);
+    close(file->stream);
+    std::free(file);
+}
+
+int record_file_remove(RecordFile *file) {
+    HeldFile *held = held_find(file->path);
+    int ok = unlink(file->path) == 0;
+    if (held) held->present = 0;
+    return ok;
+}

@@ -1,0 +1,60 @@
+// A RecordFile is an array of fixed-size records kept in a disk file behind
+// a small direct-mapped cache. The stack and the registers live in two of
+// them, so neither is limited by memory.
+//
+// File format (little-endian): int32 record_count, uint16 record_size,
+// uint8 fill_byte, then record k at offset 7 + k * record_size.
+#pragma once
+#include <cstdint>
+
+struct RecordFile {
+    int stream;                // open file descriptor, read and write
+    int32_t record_count;      // records in the file, as in the header
+    uint16_t record_size;      // bytes per record
+    uint8_t *cache;            // (slot_count + 2) slots of slot_size bytes
+    uint16_t slot_size;        // record_size + 4: int32 tag, then the record
+    uint16_t slot_count;       // N; slot i holds only records k with k mod N == i
+    uint8_t *template_record;  // every record added by growth is a copy of it
+    uint8_t *scratch_record;   // handed out when a record cannot be read or added
+    const char *path;          // the name given at open, for messages
+    int io_error;              // errno of the first failed file access not yet reported
+};
+
+// Highest record index a file of this record size can hold while every offset
+// stays below 2^31 bytes.
+int32_t record_index_limit(uint16_t record_size);
+
+// Creates (or truncates) the file with an empty header. The file is locked for
+// this process first: 0, with a line on standard error, when it is in use by
+// another process, is a symbolic link or not a regular file, or cannot be
+// written.
+[[nodiscard]] int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte);
+
+// Opens an existing record file with slot_count cache slots; nullptr (with a
+// line on standard error) on failure, with nothing left open.
+[[nodiscard]] RecordFile *record_file_open(const char *path, uint16_t slot_count);
+
+// Address of record k's bytes in the cache, valid until the next fetch that
+// misses in the same slot. Grows the file with template copies when k is past
+// the end. A failed file access is remembered in io_error (see record_file_check).
+uint8_t *record_fetch(RecordFile *file, int32_t k);
+
+// Makes sure records 0 ... k exist in the file, so that a later fetch of k
+// cannot fail. Returns 0 after "** Argument Invalid **" when k lies beyond
+// record_index_limit, or after a disk error message when the file cannot grow.
+[[nodiscard]] int record_reserve(RecordFile *file, int32_t k);
+
+// Reports a file access that failed since the last check: prints
+// "** Disk error on NAME: reason **" and returns 0; returns 1 when all went well.
+[[nodiscard]] int record_file_check(RecordFile *file);
+
+// Writes every cached record back, closes the file and frees the handle.
+void record_file_close(RecordFile *file);
+
+// Deletes the file from its directory while the handle (and so the lock) is
+// still held; 1 when it was deleted.
+[[nodiscard]] int record_file_remove(RecordFile *file);
+
+// For a fatal signal: deletes every record file this process holds, using
+// only async-signal-safe calls.
+void record_files_remove_all_now();
