@@ -5,12 +5,6 @@ void command_power() {}
 void command_sqrt() {}
 void command_reciprocal() {}
 void command_fact() {}
-void command_sin() {}
-void command_asin() {}
-void command_cos() {}
-void command_acos() {}
-void command_tan() {}
-void command_atan() {}
 void command_log() {}
 void command_exp10() {}
 void command_ln() {}

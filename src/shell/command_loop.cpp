@@ -22,7 +22,20 @@ static const char operators[] = "+-*/\\^%";
 static const char quotes[] = "'\"";
 static const char escape = '~';
 
+// The start-up values of every setting, so that each run (and each test)
+// starts from the same state.
+static void reset_settings() {
+    set_precision(18);
+    fix_min_exponent = (int16_t)(precision - 1077);
+    fix_max_exponent = 1080;
+    sci_mode = 0;
+    fix_decimals = 2;
+    stack_top = -1;
+    number_entered = 0;
+}
+
 int calculator_startup() {
+    reset_settings();
     if (!record_file_create(stack_path, number_record_size, ' ')) return 0;
     if (!record_file_create(register_path, number_record_size, ' ') ||
         !(stack_file = record_file_open(stack_path, 10))) {

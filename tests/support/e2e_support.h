@@ -1,0 +1,45 @@
+// Running the real numbra program for end-to-end tests: piped input in a
+// fresh temporary directory, with standard output, standard error, the exit
+// status and what was left in the directory collected.
+#pragma once
+#include <string>
+#include <vector>
+
+struct RunResult {
+    std::string out;
+    std::string err;
+    int status = -1;           // exit status, or 128 + signal
+    bool files_left = false;   // STACK.VAR or REG.VAR still in the directory
+};
+
+// Runs numbra with the given standard input and arguments in a new temporary
+// directory (removed afterwards) and waits at most timeout_seconds.
+RunResult run_numbra(const std::string &input, const std::vector<std::string> &args = {},
+                     int timeout_seconds = 60);
+
+// One case of a transcript file: the input lines and the expected output
+// after the banner and the first empty line.
+struct TranscriptCase {
+    std::string file;
+    std::string name;
+    int line = 0;
+    std::string input;
+    std::string expected;
+};
+
+// Reads every case of every tests/data/transcripts/*.txt file.
+//
+// A file is a series of cases, each opened by a line "=== name". The body is
+// exactly what the calculator prints after its banner and first empty line:
+// prompt lines "N> text" give the input lines (text), everything else is
+// output. A last prompt line with no text is the prompt at which the input
+// ended. The marker of a bad number is written as U+25C4 (a left-pointing
+// triangle). Lines starting with "#" before the first case are comments.
+std::vector<TranscriptCase> load_transcripts();
+
+// The output of a run with the banner and the first empty line removed and the
+// entry-error marker byte shown as in the transcript files.
+std::string transcript_of(const std::string &out);
+
+#include <ostream>
+inline void PrintTo(const TranscriptCase &c, std::ostream *os) { *os << c.file << ":" << c.line << " " << c.name; }
