@@ -200,3 +200,86 @@ std::vector<TranscriptCase> load_transcripts() {
     }
     return cases;
 }
+
+std::string new_temp_dir() { return make_temp_dir(); }
+void remove_temp_dir(const std::string &dir) { remove_tree(dir); }
+bool path_exists(const std::string &path) { return exists(path); }
+
+RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args) {
+    RunningNumbra p;
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return p;
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in_pipe[0], 0);
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        std::vector<char *> argv;
+        argv.push_back((char *)NUMBRA_BINARY);
+        for (const std::string &a : args) argv.push_back((char *)a.c_str());
+        argv.push_back(nullptr);
+        execv(NUMBRA_BINARY, argv.data());
+        _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    signal(SIGPIPE, SIG_IGN);
+    p.pid = pid;
+    p.in = in_pipe[1];
+    p.out = out_pipe[0];
+    p.err = err_pipe[0];
+    return p;
+}
+
+bool wait_for_output(RunningNumbra &p, const std::string &text, int timeout_ms) {
+    for (int waited = 0; p.output.find(text) == std::string::npos; waited += 50) {
+        if (waited > timeout_ms) return false;
+        struct pollfd fd = {p.out, POLLIN, 0};
+        if (poll(&fd, 1, 50) > 0) {
+            char buf[4096];
+            ssize_t n = read(p.out, buf, sizeof buf);
+            if (n <= 0) return p.output.find(text) != std::string::npos;
+            p.output.append(buf, (size_t)n);
+        }
+    }
+    return true;
+}
+
+void send_input(RunningNumbra &p, const std::string &text) {
+    if (write(p.in, text.data(), text.size()) != (ssize_t)text.size()) {
+    }
+}
+
+int finish_numbra(RunningNumbra &p, std::string *err, int timeout_ms) {
+    if (p.in >= 0) close(p.in), p.in = -1;
+    int status = 0;
+    for (int waited = 0;; waited += 20) {
+        pid_t r = waitpid(p.pid, &status, WNOHANG);
+        if (r == p.pid) break;
+        if (waited > timeout_ms) {
+            kill(p.pid, SIGKILL);
+            waitpid(p.pid, &status, 0);
+            break;
+        }
+        char buf[4096];
+        struct pollfd fd = {p.out, POLLIN, 0};
+        if (poll(&fd, 1, 20) > 0) {
+            ssize_t n = read(p.out, buf, sizeof buf);
+            if (n > 0) p.output.append(buf, (size_t)n);
+        }
+    }
+    char buf[4096];
+    ssize_t n;
+    fcntl(p.out, F_SETFL, O_NONBLOCK);
+    while ((n = read(p.out, buf, sizeof buf)) > 0) p.output.append(buf, (size_t)n);
+    std::string e;
+    fcntl(p.err, F_SETFL, O_NONBLOCK);
+    while ((n = read(p.err, buf, sizeof buf)) > 0) e.append(buf, (size_t)n);
+    if (err) *err = e;
+    close(p.out);
+    close(p.err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}

@@ -43,3 +43,28 @@ std::string transcript_of(const std::string &out);
 
 #include <ostream>
 inline void PrintTo(const TranscriptCase &c, std::ostream *os) { *os << c.file << ":" << c.line << " " << c.name; }
+
+// A numbra process kept running, for tests that act while it waits at a
+// prompt (signals, a second instance, the record files on disk).
+struct RunningNumbra {
+    int pid = -1;
+    int in = -1;        // its standard input (write end)
+    int out = -1;       // its standard output (read end)
+    int err = -1;       // its standard error (read end)
+    std::string output; // everything read from standard output so far
+};
+
+// Starts numbra in directory dir with pipes on all three streams.
+RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args = {});
+// Reads standard output until it contains text (from the start); false on time-out or end.
+bool wait_for_output(RunningNumbra &p, const std::string &text, int timeout_ms = 10000);
+// Writes to its standard input.
+void send_input(RunningNumbra &p, const std::string &text);
+// Closes its input, waits for it to end (killing it after timeout_ms) and
+// returns the exit status (128 + signal when killed by one); collects stderr.
+int finish_numbra(RunningNumbra &p, std::string *err = nullptr, int timeout_ms = 10000);
+
+// A new empty temporary directory, and its removal.
+std::string new_temp_dir();
+void remove_temp_dir(const std::string &dir);
+bool path_exists(const std::string &path);

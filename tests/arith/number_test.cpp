@@ -1,0 +1,179 @@
+// The number model: stores truncate and drop trailing zeros, loads keep what
+// was stored, work_set_integer, work_normalize and its exponent range,
+// pop_integer's wrap-around, and PREC.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "arith/divide.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "io/number_entry.h"
+#include "support/calculator_fixture.h"
+
+namespace {
+
+void set_register(int k, int32_t exponent, int16_t sign, std::initializer_list<int> digits) {
+    work_clear(k);
+    WorkRegister &w = work_register(k);
+    w.exponent = exponent;
+    w.sign = sign;
+    int i = 0;
+    for (int d : digits) w.digits[i++] = (int16_t)d;
+    w.count = (int16_t)i;
+}
+
+std::string digits_of(int k) {
+    const WorkRegister &w = work_register(k);
+    std::string s;
+    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
+    return s;
+}
+
+class NumberModel : public CalculatorTest {};
+
+}  // namespace
+
+TEST_F(NumberModel, StoreTruncatesToPrecision) {
+    ASSERT_EQ(parse_number("2"), 1);
+    work_copy(0, 1);
+    ASSERT_EQ(parse_number("3"), 1);
+    ASSERT_EQ(work_divide(), 1);
+    EXPECT_EQ(W2.count, 27);  // the work register holds work_digits digits
+    stack_top = 0;
+    work_to_stack(2, 0);
+    work_from_stack(0, 0);
+    EXPECT_EQ(digits_of(0), std::string(18, '6'));
+}
+
+TEST_F(NumberModel, StoreDropsTrailingZerosAndWritesZeroCanonically) {
+    set_register(0, 4, sign_plus, {1, 2, 0, 0});
+    work_to_stack(0, 0);
+    const uint8_t *r = record_fetch(stack_file, 0);
+    EXPECT_EQ(record_count(r), 2);
+    EXPECT_EQ(record_exponent(r), 4);
+    EXPECT_EQ(record_sign(r), '+');
+
+    // Digits all zero among those kept: stored as zero.
+    set_register(0, 7, sign_minus, {0, 0, 0});
+    work_to_stack(0, 1);
+    r = record_fetch(stack_file, 1);
+    EXPECT_EQ(record_count(r), 0);
+    EXPECT_EQ(record_exponent(r), 0);
+    EXPECT_EQ(record_sign(r), ' ');
+    for (int i = 0; i < precision; i++) EXPECT_EQ(r[record_digits_offset + i], 0);
+}
+
+TEST_F(NumberModel, SetInteger) {
+    work_set_integer(0, 1000000000);
+    EXPECT_EQ(digits_of(0), "1000000000");
+    EXPECT_EQ(W0.exponent, 10);
+    EXPECT_EQ(W0.sign, '+');
+    work_set_integer(1, -7);
+    EXPECT_EQ(digits_of(1), "7");
+    EXPECT_EQ(W1.exponent, 1);
+    EXPECT_EQ(W1.sign, '-');
+    work_set_integer(2, 0);
+    EXPECT_EQ(W2.count, 0);
+    EXPECT_EQ(W2.sign, ' ');
+    work_set_integer(0, 2147483647);
+    EXPECT_EQ(digits_of(0), "2147483647");
+}
+
+TEST_F(NumberModel, NormalizeExponentRange) {
+    set_register(0, 1000000000, sign_plus, {1});
+    EXPECT_EQ(work_normalize(0), 1);
+    set_register(0, -999999998, sign_plus, {1});
+    EXPECT_EQ(work_normalize(0), 1);
+    EXPECT_EQ(W0.count, 1);
+    set_register(0, 1000000001, sign_plus, {1});
+    output_.clear();
+    EXPECT_EQ(work_normalize(0), 0);
+    EXPECT_EQ(output_, "** Overflow **\n");
+    set_register(0, -999999999, sign_plus, {1});
+    EXPECT_EQ(work_normalize(0), 1);
+    EXPECT_EQ(W0.count, 0);
+    EXPECT_EQ(W0.sign, ' ');
+}
+
+TEST_F(NumberModel, NormalizeDropsLeadingAndTrailingZeros) {
+    set_register(0, 3, sign_plus, {0, 0, 4, 5, 0});
+    ASSERT_EQ(work_normalize(0), 1);
+    EXPECT_EQ(digits_of(0), "45");
+    EXPECT_EQ(W0.exponent, 1);
+    EXPECT_TRUE(work_is_normal(0));
+}
+
+TEST_F(NumberModel, NormalizeCutsToWorkDigits) {
+    // 30 digits: 1, 25 zeros, then 1 0 5 7 - cut to 27 digits then trailing zeros dropped.
+    work_clear(0);
+    W0.exponent = 1;
+    W0.sign = sign_plus;
+    W0.count = 30;
+    W0.digits[0] = 1;
+    W0.digits[27] = 5;
+    W0.digits[28] = 7;
+    ASSERT_EQ(work_normalize(0), 1);
+    EXPECT_EQ(digits_of(0), "1");
+    EXPECT_TRUE(work_is_normal(0));
+}
+
+TEST_F(NumberModel, PopInteger) {
+    struct {
+        const char *typed;
+        int32_t expected;
+    } rows[] = {
+        {"12.9", 12},     {"-12.9", 12},           {"0.5", 0},          {"5E2", 500},
+        {"4294967299", 3}, {"3000000000", -1294967296}, {"1E40", 0},     {"1E31", INT32_MIN},
+        {"2E9", 2000000000}, {"1E999999999", 0},
+    };
+    for (auto &row : rows) {
+        ASSERT_EQ(enter_number(row.typed), 1);
+        EXPECT_EQ(pop_integer(), row.expected) << row.typed;
+        EXPECT_EQ(stack_top, -1);
+    }
+    EXPECT_EQ(pop_integer(), -1);  // empty stack: nothing popped
+    EXPECT_EQ(stack_top, -1);
+}
+
+TEST_F(NumberModel, PrecCommand) {
+    struct {
+        const char *line;
+        int expected;
+    } rows[] = {{"2 PREC", 18},   {"1076 PREC", 18}, {"3 PREC", 3},   {"1075 PREC", 1075},
+                {"-20 PREC", 20}, {"20.7 PREC", 20}, {"1E20 PREC", 18}};
+    for (auto &row : rows) {
+        run("30 PREC");
+        run(row.line);
+        EXPECT_EQ(precision, row.expected) << row.line;
+        EXPECT_EQ(work_digits, row.expected + 9);
+        EXPECT_EQ(buffer_digits, 2 * row.expected + 23);
+        EXPECT_EQ(fix_min_exponent, row.expected - 1077);
+        EXPECT_EQ(stack_top, -1);
+    }
+    run("PREC");  // empty stack: nothing happens
+    EXPECT_EQ(precision, 18);
+}
+
+TEST_F(NumberModel, LoadKeepsDigitsStoredAtHigherPrecision) {
+    run("40 PREC 1 3 /");
+    run("18 PREC");
+    work_from_stack(stack_top, 0);
+    EXPECT_EQ(W0.count, 40);  // fewer than buffer_digits = 59
+    work_to_stack(0, stack_top);
+    work_from_stack(stack_top, 0);
+    EXPECT_EQ(W0.count, 18);
+}
+
+TEST_F(NumberModel, ClearsReachDigitsLeftAtAHigherPrecision) {
+    // A division at precision 300 leaves remainder digits far past the
+    // buffer of precision 18; after PREC lowers it, every clear and load
+    // must still leave zeros past the count.
+    run("300 PREC 1 7 /");
+    run("18 PREC");
+    ASSERT_EQ(parse_number("5"), 1);
+    work_copy(0, 1);
+    EXPECT_TRUE(work_is_normal(1));
+    work_from_stack(0, 1);
+    EXPECT_TRUE(work_is_normal(1));
+}
