@@ -1,6 +1,9 @@
 #include "functions/function_commands.h"
 
-// Not built yet: the elementary functions issue fills these in.
+#include "commands/frames.h"
+#include "functions/constants.h"
+
+// Not built yet: filled in with their routines.
 void command_power() {}
 void command_sqrt() {}
 void command_reciprocal() {}
@@ -9,5 +12,6 @@ void command_log() {}
 void command_exp10() {}
 void command_ln() {}
 void command_expe() {}
-void command_pi() {}
-void command_e() {}
+
+void command_pi() { constant_frame(load_pi); }
+void command_e() { constant_frame(load_e); }
