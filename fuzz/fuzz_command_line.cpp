@@ -1,0 +1,51 @@
+// Fuzzes whole input lines through the command loop, so that every command
+// and every error path can be reached. The record files live in a private
+// temporary directory with a file size limit (a growing file then meets the
+// disk-error path instead of filling the disk); each input starts from a
+// freshly started calculator. Lines are filtered as piped input is.
+#include <cassert>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "platform/console.h"
+#include "shell/command_loop.h"
+
+static void enter_private_directory() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    char path[] = "/tmp/numbra-fuzz-XXXXXX";
+    if (!mkdtemp(path) || chdir(path) != 0) std::abort();
+    struct rlimit limit = {64u << 20, 64u << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+// The bytes the line editor would accept: printable ASCII and tab.
+static bool accepted(unsigned char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); }
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    enter_private_directory();
+    static std::string sink;
+    console_capture(&sink);
+    if (!calculator_startup()) std::abort();
+    std::string line;
+    bool quit = false;
+    for (size_t i = 0; i <= size && !quit; i++) {
+        if (i == size || data[i] == '\n') {
+            sink.clear();
+            quit = !run_line(line.c_str());
+            assert(stack_top >= -1);
+            assert(precision >= 3 && precision <= 1075);
+            line.clear();
+        } else if (accepted(data[i]) && line.size() < 254) {
+            line += (char)data[i];
+        }
+    }
+    (void)calculator_shutdown();
+    return 0;
+}
