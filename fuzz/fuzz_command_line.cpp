@@ -2,7 +2,8 @@
 // and every error path can be reached. The record files live in a private
 // temporary directory with a file size limit (a growing file then meets the
 // disk-error path instead of filling the disk); each input starts from a
-// freshly started calculator. Lines are filtered as piped input is.
+// freshly started calculator, and the work of a line is bounded by an
+// interrupt budget. Lines are filtered as piped input is.
 #include <cassert>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "platform/console.h"
@@ -38,7 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i <= size && !quit; i++) {
         if (i == size || data[i] == '\n') {
             sink.clear();
+            interrupt_budget = 20000;  // bounds the multiplications and divisions of one line
             quit = !run_line(line.c_str());
+            interrupt_budget = -1;
             assert(stack_top >= -1);
             assert(precision >= 3 && precision <= 1075);
             line.clear();

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <unistd.h>
 
+#include "arith/interrupt.h"
+#include "platform/console.h"
 #include "platform/terminal.h"
 #include "store/record_file.h"
 
@@ -12,6 +14,14 @@ static void end_on_signal(int sig) {
     _exit(128 + sig);
 }
 
+// At a terminal Ctrl-C stops the running command instead of the program.
+static void interrupt_on_signal(int sig) {
+    if (stdin_is_terminal)
+        interrupt_requested = 1;
+    else
+        end_on_signal(sig);
+}
+
 void install_signal_handlers() {
     static const int fatal_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM,
                                         SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM};
@@ -19,6 +29,8 @@ void install_signal_handlers() {
     action.sa_handler = end_on_signal;
     sigfillset(&action.sa_mask);
     for (int sig : fatal_signals) sigaction(sig, &action, nullptr);
+    action.sa_handler = interrupt_on_signal;
+    sigaction(SIGINT, &action, nullptr);
     // A file size limit makes a write fail with EFBIG instead of killing us.
     signal(SIGXFSZ, SIG_IGN);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "io/number_display.h"
@@ -70,13 +71,15 @@ static void check_record_files() {
     (void)record_file_check(register_file);
 }
 
-// Runs one pass of a word: a command, or else a number. 0 when it was neither.
+// Runs one pass of a word: a command, or else a number. 0 when the rest of
+// the line is to be dropped: the word was no number, or the command was
+// interrupted.
 static int run_word(const char *word) {
     if (word[0] == '\0') return 1;
     if (CommandHandler handler = find_command(word)) {
         handler();
         check_record_files();
-        return 1;
+        return !interrupt_clear();
     }
     number_entered = (int16_t)enter_number(word);
     check_record_files();
@@ -87,6 +90,7 @@ int run_line(const char *line) {
     char word[256];
     char delimiter;
     uint16_t position = 0;
+    (void)interrupt_clear();  // a request made while no command ran is stale
     while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape,
                      &delimiter, &position) == 0) {
         if (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0) return 0;

@@ -1,0 +1,24 @@
+#include "arith/interrupt.h"
+
+#include "arith/messages.h"
+
+volatile sig_atomic_t interrupt_requested = 0;
+int64_t interrupt_budget = -1;
+static bool interrupt_reported = false;
+
+int interrupted() {
+    if (interrupt_budget >= 0 && interrupt_budget-- == 0) interrupt_requested = 1;
+    if (!interrupt_requested) return 0;
+    if (!interrupt_reported) {
+        interrupt_reported = true;
+        (void)fail(msg_interrupted);
+    }
+    return 1;
+}
+
+int interrupt_clear() {
+    int was = interrupt_requested || interrupt_reported;
+    interrupt_requested = 0;
+    interrupt_reported = false;
+    return was;
+}
