@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "platform/terminal.h"
+
 bool stdin_is_terminal = false;
 bool stdout_is_terminal = false;
 
@@ -42,4 +44,13 @@ void out_marker() {
         out_text("\xe2\x97\x84");  // U+25C4
     else
         out_char(0x11);
+}
+
+void out_write_now(const char *bytes, size_t length) {
+    if (capture_sink) {
+        capture_sink->append(bytes, length);
+        return;
+    }
+    std::fflush(stdout);
+    terminal_write(bytes, length);
 }

@@ -21,3 +21,7 @@ void console_capture(std::string *sink);
 // Set once at start-up from isatty(); decide escape sequences and echo.
 extern bool stdin_is_terminal;
 extern bool stdout_is_terminal;
+
+// Writes the bytes at once, after whatever is buffered (or into the capture
+// string): the line editor echoes each key with one write.
+void out_write_now(const char *bytes, size_t length);

@@ -5,10 +5,12 @@
 
 #include "arith/interrupt.h"
 #include "platform/console.h"
+#include "platform/launcher.h"
 #include "platform/terminal.h"
 #include "store/record_file.h"
 
 static void end_on_signal(int sig) {
+    launcher_stop_now();
     terminal_restore_now();
     record_files_remove_all_now();
     _exit(128 + sig);

@@ -1,3 +1,137 @@
 #include "platform/terminal.h"
 
-void terminal_restore_now() {}
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+
+// DECSCUSR: 1 blinking block, 3 blinking underline, 0 the terminal's default.
+static const char shape_block[] = "\x1b[1 q";
+static const char shape_underline[] = "\x1b[3 q";
+static const char shape_default[] = "\x1b[0 q";
+
+static struct termios user_settings;
+static int usable = -1;  // -1 not yet decided, 0 plain line input, 1 raw keys
+static volatile sig_atomic_t keys_active = 0;
+static volatile sig_atomic_t shape_changed = 0;  // a shape of ours is showing
+static const char *our_shape = nullptr;
+
+void terminal_write(const char *bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(STDOUT_FILENO, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= (size_t)n;
+    }
+}
+
+static void write_text(const char *text) { terminal_write(text, std::strlen(text)); }
+
+static void restore_at_exit() { terminal_restore_now(); }
+
+static int terminal_can_edit() {
+    if (!stdin_is_terminal || !stdout_is_terminal) return 0;
+    const char *term = std::getenv("TERM");
+    if (!term || !*term || std::strcmp(term, "dumb") == 0) return 0;
+    if (tcgetattr(STDIN_FILENO, &user_settings) != 0) return 0;
+    std::atexit(restore_at_exit);
+    return 1;
+}
+
+int terminal_begin_keys() {
+    if (usable < 0) usable = terminal_can_edit();
+    if (!usable) return 0;
+    if (keys_active) return 1;
+    struct termios raw = user_settings;
+    raw.c_iflag &= ~(tcflag_t)(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | IXOFF);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~(tcflag_t)(ECHO | ICANON | IEXTEN | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    // Set keys_active first: a signal arriving in between then restores anyway.
+    keys_active = 1;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
+        keys_active = 0;
+        return 0;
+    }
+    return 1;
+}
+
+void terminal_end_keys() {
+    if (!keys_active) return;
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &user_settings) != 0 && errno == EINTR) {
+    }
+    keys_active = 0;
+}
+
+int terminal_keys_active() { return keys_active; }
+
+// Terminal bytes, read in blocks; poll gives the wait for the rest of a sequence.
+namespace {
+struct KeyInput {
+    unsigned char data[256];
+    int length = 0;
+    int next = 0;
+};
+}  // namespace
+
+static KeyInput key_input;
+
+static int next_terminal_byte(void *, int timeout_ms) {
+    KeyInput &in = key_input;
+    if (in.next < in.length) return in.data[in.next++];
+    for (;;) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int ready = poll(&p, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) return byte_end;
+        if (ready == 0) return byte_timeout;
+        ssize_t n = read(STDIN_FILENO, in.data, sizeof in.data);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) return byte_end;
+        in.length = (int)n;
+        in.next = 1;
+        return in.data[0];
+    }
+}
+
+static ByteSource terminal_bytes = {next_terminal_byte, nullptr, -1};
+
+int read_key() { return decode_key(&terminal_bytes); }
+
+void set_cursor_shape(int start_line, int end_line) {
+    our_shape = end_line - start_line >= 2 ? shape_block : shape_underline;
+    cursor_shape_to_ours();
+}
+
+void cursor_shape_to_ours() {
+    if (!our_shape || !keys_active) return;
+    shape_changed = 1;
+    write_text(our_shape);
+}
+
+void cursor_shape_to_default() {
+    if (!shape_changed) return;
+    write_text(shape_default);
+    shape_changed = 0;
+}
+
+void terminal_restore_now() {
+    if (keys_active) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &user_settings);
+        keys_active = 0;
+    }
+    screen_restore_now();
+    if (shape_changed) {
+        terminal_write(shape_default, sizeof shape_default - 1);
+        shape_changed = 0;
+    }
+}

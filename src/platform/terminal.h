@@ -1,7 +1,36 @@
-// The terminal the calculator runs on: raw key input for the line editor and
-// restoring the user's settings on every way out of the program.
+// The terminal the calculator runs on: raw key input for the line editor,
+// the cursor shape, and restoring the user's settings on every way out of
+// the program. Raw mode is on only while the line editor waits for keys.
 #pragma once
+#include <cstddef>
 
-// Puts the user's terminal settings and cursor shape back; async-signal-safe,
-// and harmless when nothing was changed.
+// Puts the terminal into raw mode (no canonical input, no echo, no signal
+// keys, no flow control). Returns 0, changing nothing, when standard input
+// and output are not both a terminal, TERM is unset or "dumb", or the
+// settings cannot be read or set; the decision of the first call stands.
+[[nodiscard]] int terminal_begin_keys();
+
+// Puts the user's settings back (the cursor shape stays until the end).
+void terminal_end_keys();
+
+// 1 while raw mode is on.
+int terminal_keys_active();
+
+// Waits for a key and gives its code (keys.h), -1 at the end of input or when
+// the terminal cannot be read.
+int read_key();
+
+// Sets the text cursor to the scan lines start ... end of an 8-line cell:
+// three lines or more give a block, fewer an underline.
+void set_cursor_shape(int start_line, int end_line);
+
+// While an external program has the terminal: its own cursor shape, then ours again.
+void cursor_shape_to_default();
+void cursor_shape_to_ours();
+
+// Puts the user's terminal settings, screen and cursor shape back;
+// async-signal-safe, and harmless when nothing was changed.
 void terminal_restore_now();
+
+// Writes the bytes to standard output at once, unbuffered; async-signal-safe.
+void terminal_write(const char *bytes, size_t length);

@@ -1,18 +1,243 @@
 #include "shell/line_editor.h"
 
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "platform/console.h"
+#include "platform/keys.h"
+#include "platform/launcher.h"
+#include "platform/screen.h"
+#include "platform/terminal.h"
 #include "shell/piped_input.h"
+
+int16_t insert_mode = 0;
+char history[history_slots][256];
+uint16_t history_index = 0;
+
+static std::string pending_echo;
+
+void echo_char(char c) {
+    pending_echo += c;
+    if (c == '\n') pending_echo += '\r';
+}
+
+void echo_string(const char *text) {
+    for (; *text; text++) echo_char(*text);
+}
+
+static void echo_flush() {
+    if (pending_echo.empty()) return;
+    out_write_now(pending_echo.data(), pending_echo.size());
+    pending_echo.clear();
+}
+
+static void echo_backspaces(int count) {
+    for (int i = 0; i < count; i++) echo_char('\b');
+}
+
+static int cursor_left(LineEdit *e) {
+    if (e->cursor_pos == 0) return 0;
+    echo_char('\b');
+    e->cursor_pos--;
+    return 1;
+}
+
+static int cursor_right(LineEdit *e) {
+    if (e->cursor_pos >= e->line_length) return 0;
+    echo_char(e->line[e->cursor_pos]);
+    e->cursor_pos++;
+    return 1;
+}
+
+static void cursor_home(LineEdit *e) {
+    while (cursor_left(e)) {
+    }
+}
+
+static void cursor_end(LineEdit *e) {
+    while (cursor_right(e)) {
+    }
+}
+
+// Wipes the line from the screen: to its end, then rub out every character.
+static void erase_line(LineEdit *e) {
+    cursor_end(e);
+    e->cursor_pos = 0;
+    for (; e->line_length > 0; e->line_length--) echo_string("\b \b");
+}
+
+// Removes the character under the cursor and redraws the rest of the line;
+// the screen cursor ends where it was.
+static void delete_at_cursor(LineEdit *e) {
+    for (int i = e->cursor_pos + 1; i < e->line_length; i++) {
+        e->line[i - 1] = e->line[i];
+        echo_char(e->line[i - 1]);
+    }
+    echo_char(' ');
+    echo_backspaces(e->line_length - e->cursor_pos);
+    e->line_length--;
+}
+
+static void toggle_insert() {
+    insert_mode = (int16_t)(1 - insert_mode);
+    if (insert_mode)
+        set_cursor_shape(4, 7);  // a half block
+    else
+        set_cursor_shape(6, 7);  // an underline
+}
+
+static void put_char(LineEdit *e, char c) {
+    if (e->line_length >= e->size - 1) return;
+    if (insert_mode) {
+        std::memmove(e->line + e->cursor_pos + 1, e->line + e->cursor_pos,
+                     e->line_length - e->cursor_pos);
+        e->line[e->cursor_pos] = c;
+        for (int i = e->cursor_pos; i <= e->line_length; i++) echo_char(e->line[i]);
+        echo_backspaces(e->line_length - e->cursor_pos);
+        e->line_length++;
+    } else {
+        e->line[e->cursor_pos] = c;
+        echo_char(c);
+        if (e->cursor_pos == e->line_length) e->line_length++;
+    }
+    e->cursor_pos++;
+}
+
+// Puts a history line into the (empty) line and shows it, cursor at its end.
+static void show_history_line(LineEdit *e, int slot) {
+    size_t length = strnlen(history[slot], e->size - 1);
+    std::memcpy(e->line, history[slot], length);
+    e->line[length] = '\0';
+    echo_string(e->line);
+    e->line_length = e->cursor_pos = (uint16_t)length;
+}
+
+// Up (step 11, one back around the ring) or Down (step 1). The typed line is
+// lost either way; the walk stops at the empty slots on both ends.
+static void history_step(LineEdit *e, int step) {
+    erase_line(e);
+    int next = (e->browse_index + step) % history_slots;
+    if (history[e->browse_index][0] != '\0' || history[next][0] != '\0') {
+        e->browse_index = (uint16_t)next;
+        show_history_line(e, next);
+    }
+}
+
+static void submit_line(LineEdit *e) {
+    e->line[e->line_length] = '\0';
+    echo_char('\n');
+    if (e->line_length > 0 && std::strcmp(e->line, history[history_index]) != 0) {
+        history_index = (uint16_t)((history_index + 1) % history_slots);
+        std::strcpy(history[history_index], e->line);
+    }
+}
+
+// Ctrl-R: the newest history line is entered again at once.
+static int repeat_last_line(LineEdit *e) {
+    erase_line(e);
+    show_history_line(e, history_index);
+    if (e->line_length == 0) return 0;
+    submit_line(e);
+    return 1;
+}
+
+// F1: the help file in an external viewer on a screen of its own; then the
+// calculator's screen, the cursor, the line and the raw keys come back.
+static void show_help() {
+    if (!terminal_keys_active()) return;  // no terminal to lend
+    std::vector<std::vector<std::string>> viewers = help_viewers(find_help_file());
+    if (viewers.empty()) return;
+    save_cursor_position();
+    screen_save();
+    cursor_shape_to_default();
+    terminal_end_keys();
+    (void)run_and_wait(viewers);
+    int raw = terminal_begin_keys();
+    screen_restore();
+    restore_cursor_position();
+    if (raw) cursor_shape_to_ours();
+}
+
+void edit_start(LineEdit *e, char *line, int size) {
+    e->line = line;
+    e->size = (uint16_t)(size > 255 ? 255 : size);
+    e->line_length = 0;
+    e->cursor_pos = 0;
+    e->browse_index = (uint16_t)((history_index + 1) % history_slots);
+    history[e->browse_index][0] = '\0';
+    history[(e->browse_index + 1) % history_slots][0] = '\0';
+}
+
+static int act_on_key(LineEdit *e, int key) {
+    switch (key) {
+    case key_f1: show_help(); return 0;
+    case key_enter: submit_line(e); return 1;
+    case key_delete:
+        if (e->cursor_pos < e->line_length) delete_at_cursor(e);
+        return 0;
+    case key_backspace:
+        if (cursor_left(e)) delete_at_cursor(e);
+        return 0;
+    case key_ctrl_x: erase_line(e); return 0;
+    case key_insert:
+    case key_ctrl_a: toggle_insert(); return 0;
+    case key_home:
+    case key_ctrl_b: cursor_home(e); return 0;
+    case key_end:
+    case key_ctrl_e: cursor_end(e); return 0;
+    case key_ctrl_r: return repeat_last_line(e);
+    case key_up: history_step(e, history_slots - 1); return 0;
+    case key_down: history_step(e, 1); return 0;
+    case key_left: (void)cursor_left(e); return 0;
+    case key_right: (void)cursor_right(e); return 0;
+    default:
+        if (key >= 0x20 && key <= 0x7E) put_char(e, (char)key);
+        return 0;  // any other key has no action and no echo
+    }
+}
+
+int edit_key(LineEdit *e, int key) {
+    int submitted = act_on_key(e, key);
+    echo_flush();
+    return submitted;
+}
+
+int edit_line_with(char *line, int size, int (*next_key)()) {
+    LineEdit edit;
+    edit_start(&edit, line, size);
+    for (;;) {
+        int key = next_key();
+        if (key < 0) {
+            line[edit.line_length] = '\0';
+            return 0;
+        }
+        if (edit_key(&edit, key)) return 1;
+    }
+}
+
+int read_edit_key() {
+    int key = read_key();
+    if (key == key_rubout) return key_backspace;
+    if (key == key_escape) return key_ctrl_x;
+    return key;
+}
 
 int edit_line(char *line, int size) {
     out_flush();
-    if (!read_piped_line(STDIN_FILENO, line, size)) return 0;
     if (!stdin_is_terminal) {
+        // Piped: the line is echoed after the prompt as a terminal would show it.
+        if (!read_piped_line(STDIN_FILENO, line, size)) return 0;
         out_text(line);
         out_char('\n');
+        return 1;
     }
-    return 1;
+    // A terminal without raw input (TERM dumb or unset, settings unreadable)
+    // echoes the line itself.
+    if (!terminal_begin_keys()) return read_piped_line(STDIN_FILENO, line, size);
+    int got = edit_line_with(line, size, read_edit_key);
+    terminal_end_keys();
+    return got;
 }
 
 void clear_screen() {

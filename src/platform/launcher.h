@@ -1,0 +1,29 @@
+// Running an external program on the calculator's terminal: finding it in
+// the current directory or along PATH, starting it with fork and exec (no
+// shell, so no file name or variable can become a command) and waiting for it.
+#pragma once
+#include <string>
+#include <vector>
+
+// The path of an executable file: a name with a slash is taken as it is,
+// otherwise each directory of PATH is tried (an empty entry is the current
+// directory). Empty when there is none.
+std::string find_program(const char *name);
+
+// Every program that could show the help file, best first: "list" in the
+// current directory or along PATH, then the words of PAGER, then less, then
+// more. Each entry is a whole argument list ending in help_path.
+std::vector<std::vector<std::string>> help_viewers(const std::string &help_path);
+
+// The help file: numbra.hlp in the current directory, else where the program
+// is installed; "numbra.hlp" when it is nowhere (the viewer then says so).
+std::string find_help_file();
+
+// Runs the first of the argument lists whose program can be started, with
+// the calculator's environment, and waits for it to end. The keyboard
+// interrupt and quit signals are ignored meanwhile (they are the program's).
+// Returns 1 when a program ran, 0 when none could be started.
+int run_and_wait(const std::vector<std::vector<std::string>> &programs);
+
+// Ends a program still running for us; async-signal-safe.
+void launcher_stop_now();
