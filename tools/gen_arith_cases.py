@@ -6,6 +6,14 @@ Each output line reads `precision op y x -> result`: the result is y op x
 truncated to `precision` significant digits as the store keeps it, written
 in the number model as 0.DIGITSeEXPONENT (value 0.DIGITS x 10^EXPONENT) or 0.
 
+For mul and div the result may also be `overflow` (the command prints
+"** Overflow **") or `divzero` ("** Divide by zero **"). Their exponent limits
+are those of the work registers: a product whose exponent sum is at or below
+-999999998, or a quotient whose first exponent lies below -999999998, is zero
+even where the exact value would be representable; an exponent sum above
+1000000001 overflows before any digit is computed; otherwise the normalised
+exponent decides (above 1000000000 overflow, below -999999998 zero).
+
 usage: gen_arith_cases.py OPS COUNT SEED [PRECISIONS...] > file
   OPS is a comma list of add, sub, mul, div.
 """
@@ -45,6 +53,100 @@ def random_digits(rng, prec):
     return d
 
 
+def random_plain(rng, n):
+    d = str(rng.randint(1, 9)) + "".join(rng.choice("0123456789") for _ in range(n - 1))
+    return d.rstrip("0") or "1"
+
+
+def md_digits(rng, prec):
+    """Mantissas for mul and div: short operands (one group of three or less),
+    runs of nines, 1 followed by nines (estimates that overshoot), sparse
+    digits (zero runs in the remainder), and the general case."""
+    kind = rng.random()
+    if kind < 0.2:
+        return random_plain(rng, min(prec, rng.choice([1, 2, 3])))
+    n = rng.choice([rng.randint(1, prec), rng.randint(1, prec), prec, prec])
+    if kind < 0.35:
+        return "9" * n
+    if kind < 0.45:
+        return ("1" + "9" * (n - 1)) if rng.random() < 0.5 else ("1" + "0" * (n - 2) + "1" if n > 1 else "1")
+    if kind < 0.55:
+        d = "".join(rng.choice("0000000009") for _ in range(n - 1))
+        return (str(rng.randint(1, 9)) + d).rstrip("0")
+    return random_plain(rng, n)
+
+
+def md_exponents(rng, op):
+    """Exponents of y and x: mostly small, sometimes with the exponent sum
+    (mul) or difference (div) at the edges of the range."""
+    lo, hi = -999999998, 1000000000
+    if rng.random() < 0.8:
+        return rng.randint(-30, 30), rng.randint(-30, 30)
+    if op == "mul":
+        s = rng.choice([1000000002, 1000000001, 1000000000, 999999999,
+                        -999999996, -999999997, -999999998, -999999999])
+        ye = rng.randint(max(lo, s - hi), min(hi, s - lo))
+        return ye, s - ye
+    e = rng.choice([1000000002, 1000000001, 1000000000, 999999999,
+                    -999999997, -999999998, -999999999, -1000000000])
+    ye = rng.randint(max(lo, e - 1 + lo), min(hi, e - 1 + hi))
+    return ye, ye + 1 - e
+
+
+def md_operands(rng, prec, op):
+    yd, xd = md_digits(rng, prec), md_digits(rng, prec)
+    if op == "div" and rng.random() < 0.15:
+        # dividend a small multiple of the divisor: an exact quotient that
+        # stops as soon as the remainder is zero
+        k = rng.randint(1, 999)
+        for _ in range(5):
+            yd = str(int(xd) * k).rstrip("0")
+            if len(yd) <= prec:
+                break
+            xd = xd[: max(1, len(xd) // 2)].rstrip("0") or "1"
+        else:
+            yd = xd
+    if rng.random() < 0.3:
+        yd = xd  # equal mantissas: the quotient digit that needs no undo
+    ye, xe = md_exponents(rng, op)
+    return yd, ye, xd, xe
+
+
+def md_result(op, y, x, ye, xe, prec, exact):
+    """The stored result of y op x with the work registers' exponent limits."""
+    if op == "div" and x == 0:
+        return "divzero"
+    if y == 0 or x == 0:
+        return "0"
+    first = ye + xe if op == "mul" else ye - xe + 1
+    if (op == "mul" and first <= -999999998) or (op == "div" and first < -999999998):
+        return "0"
+    if first > 1000000001:
+        return "overflow"
+    with localcontext(exact):
+        r = y * x if op == "mul" else y / x
+    res = model(r, prec)
+    e = int(res.split("e")[1])
+    if e > 1000000000:
+        return "overflow"
+    if e < -999999998:
+        return "0"
+    return res
+
+
+def md_case(rng, prec, op, exact):
+    yd, ye, xd, xe = md_operands(rng, prec, op)
+    ys, xs = rng.random() < 0.5, rng.random() < 0.5
+    zero = rng.random()
+    y, x = value(ys, yd, ye), value(xs, xd, xe)
+    yt, xt = typed(ys, yd, ye), typed(xs, xd, xe)
+    if zero < 0.02:
+        y, yt = Decimal(0), "0"
+    elif zero < 0.04:
+        x, xt = Decimal(0), "0"
+    return f"{prec} {op} {yt} {xt} -> {md_result(op, y, x, ye, xe, prec, exact)}"
+
+
 def value(sign, digits, e):
     return Decimal(("-" if sign else "") + "0." + digits + "E" + str(e))
 
@@ -61,6 +163,9 @@ def main():
         prec = precs[i % len(precs)]
         wd = prec + 9
         op = ops[i % len(ops)]
+        if op in ("mul", "div"):
+            print(md_case(rng, prec, op, exact))
+            continue
         ya = random_digits(rng, prec)
         xa = random_digits(rng, prec)
         ys, xs = rng.random() < 0.5, rng.random() < 0.5
