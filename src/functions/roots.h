@@ -8,3 +8,13 @@
 [[nodiscard]] int work_factorial();
 // W2 = Wsource / 2 (source is 0 or 1), truncated to work_digits digits.
 void work_halve(int source);
+
+// W2 = the 4- to 5-digit starting estimate of the root of W0 > 0.
+void sqrt_estimate();
+
+// Full-precision Newton steps after which the square root stops even if the
+// iterates never settle (they settle or alternate within a few steps).
+constexpr int sqrt_full_precision_steps = 40;
+// Test probe: set by each work_sqrt to 1 when its iterates ended alternating
+// between two neighbouring values, else 0.
+extern int sqrt_ended_alternating;

@@ -1,0 +1,173 @@
+#include "functions/roots.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "arith/add_subtract.h"
+#include "arith/divide.h"
+#include "arith/messages.h"
+#include "arith/multiply.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "functions/saved_block.h"
+
+int sqrt_ended_alternating = 0;
+
+void work_halve(int source) {
+    const WorkRegister &s = work_register(source);
+    work_clear(2);
+    W2.exponent = s.exponent;
+    W2.sign = s.sign;
+    W2.count = (int16_t)(s.count + 1);
+    // S x 5 shifted one place right: digit i of S lands on positions i and
+    // i + 1. Position i + 1 holds at most the carry 4 from digit i + 1, so the
+    // sum stays below 50 and its tens go to the still empty position i.
+    for (int i = s.count - 1; i >= 0; i--) {
+        int v = W2.digits[i + 1] + 5 * s.digits[i];
+        if (v > 9) {
+            W2.digits[i] = (int16_t)(v / 10);
+            v %= 10;
+        }
+        W2.digits[i + 1] = (int16_t)v;
+    }
+    // The exponent is unchanged, so this cannot overflow.
+    if (W2.digits[0] == 0 || W2.count > work_digits) (void)work_normalize(2);
+}
+
+// The integer of the first n digit words of a register (missing ones count 0).
+static int32_t leading_integer(const WorkRegister &w, int n) {
+    int32_t v = 0;
+    for (int i = 0; i < n; i++) v = v * 10 + (i < w.count ? w.digits[i] : 0);
+    return v;
+}
+
+// 4- to 5-digit estimate of the root of W0 into W2: six integer Newton steps
+// on its first 8 (even exponent) or 9 (odd exponent) digits.
+void sqrt_estimate() {
+    int32_t e = W0.exponent;
+    bool even = e % 2 == 0;
+    int32_t v = leading_integer(W0, even ? 8 : 9);
+    int32_t g = even ? 7071 : 22360;
+    for (int step = 0; step < 6; step++) g = (g + v / g) / 2;
+    work_set_integer(2, g);
+    W2.exponent = e > 0 ? (e + 1) / 2 : e / 2;
+    W2.sign = sign_plus;
+}
+
+// Whether the first work_digits digit words of W2 and s agree.
+static bool same_digits(const SavedNumber *s) {
+    return std::memcmp(W2.digits, s->digits, (size_t)work_digits * sizeof W2.digits[0]) == 0;
+}
+
+// Whether the positive number (ea, da) exceeds (eb, db); both have at most
+// work_digits digits and zeros after them.
+static bool greater(int32_t ea, const int16_t *da, int32_t eb, const int16_t *db) {
+    if (ea != eb) return ea > eb;
+    return std::lexicographical_compare(db, db + work_digits, da, da + work_digits);
+}
+
+static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
+    return greater(a->exponent, a->digits, b->exponent, b->digits);
+}
+
+// One Newton step g -> (g + x / g) / 2 with truncating division and halving:
+// W2 = g on entry, the new iterate on return.
+static int newton_step(const SavedNumber *x) {
+    work_restore(x, 1);
+    work_copy(2, 0);
+    if (!work_divide()) return 0;
+    work_copy(2, 1);
+    if (!work_add()) return 0;
+    work_copy(2, 1);
+    work_halve(1);
+    return 1;
+}
+
+// The iterates alternate between neighbours lo < hi around the root. hi is
+// the root truncated to the working length exactly when hi^2 <= x, which is
+// when the truncated quotient x / hi is still >= hi (truncation to a grid
+// that holds hi keeps that comparison). Leaves the choice in W2.
+static int choose_truncated_root(const SavedNumber *x, const SavedNumber *lo, const SavedNumber *hi) {
+    work_restore(x, 1);
+    work_restore(hi, 0);
+    if (!work_divide()) return 0;
+    bool hi_too_large = greater(hi->exponent, hi->digits, W2.exponent, W2.digits);
+    work_restore(hi_too_large ? lo : hi, 2);
+    return 1;
+}
+
+int work_sqrt() {
+    if (W0.sign == sign_minus) return fail(msg_negative_argument);
+    if (W0.count == 0) {
+        work_clear(2);
+        return 1;
+    }
+    SavedNumber *block;
+    if (!saved_block_allocate(3, &block)) return 0;
+    SavedNumber *X = &block[0], *P = &block[1], *before = &block[2];
+    work_save(0, X);
+    sqrt_estimate();
+    sqrt_ended_alternating = 0;
+
+    // The first steps run at 8 digits and the working length doubles each
+    // step up to the user's: Newton's step doubles the correct digits, and
+    // the estimate already has four.
+    const int16_t p0 = precision;
+    if (p0 > 8) set_precision(8);
+    int result = 0;
+    for (int full_steps = 0;;) {
+        saved_copy(P, before);
+        work_save(2, P);
+        if (!newton_step(X)) break;
+        if (X->count <= work_digits) {
+            if (same_digits(P)) {
+                result = 1;
+                break;
+            }
+            // Truncation can leave the iterates swapping two neighbouring
+            // values for ever: the iterate of two steps ago came back.
+            if (precision == p0 && full_steps > 0 && same_digits(before) && W2.exponent == before->exponent) {
+                sqrt_ended_alternating = 1;
+                result = saved_greater(P, before) ? choose_truncated_root(X, before, P)
+                                                  : choose_truncated_root(X, P, before);
+                break;
+            }
+        }
+        if (precision < p0) {
+            set_precision((int16_t)(2 * precision < p0 ? 2 * precision : p0));
+        } else if (++full_steps >= sqrt_full_precision_steps) {
+            result = 1;
+            break;
+        }
+    }
+    if (precision != p0) set_precision(p0);
+    saved_block_release(block);
+    return result;
+}
+
+int work_reciprocal() {
+    work_set_integer(1, 1);
+    return work_divide();
+}
+
+int work_factorial() {
+    if (W0.count == 0) {
+        work_set_integer(2, 1);
+        return 1;
+    }
+    if (W0.sign == sign_minus) return fail(msg_negative_argument);
+    if (W0.count > W0.exponent) return fail(msg_argument_not_integer);
+    if (W0.exponent == 1 && (W0.digits[0] == 1 || W0.digits[0] == 2)) {
+        work_copy(0, 2);
+        return 1;
+    }
+    if (W0.exponent > 6) return fail(msg_overflow);
+    int32_t n = leading_integer(W0, W0.exponent);
+    work_set_integer(2, 6);
+    for (int32_t i = 4; i <= n; i++) {
+        work_set_integer(0, i);
+        work_copy(2, 1);
+        if (!work_multiply()) return 0;
+    }
+    return 1;
+}

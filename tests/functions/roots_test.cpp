@@ -1,0 +1,191 @@
+// Halving, the square root (starting estimate, exact roots, exponents, the
+// alternating iterates, the precision put back), reciprocal and factorial.
+#include <gtest/gtest.h>
+
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "functions/function_support.h"
+#include "functions/roots.h"
+#include "support/calculator_fixture.h"
+
+namespace {
+
+class Roots : public CalculatorTest {};
+
+struct HalveRow {
+    int precision;  // at which the source is typed; halving runs at precision 3
+    const char *source, *half;
+};
+
+TEST_F(Roots, HalvingTruncatesToWorkDigits) {
+    const HalveRow rows[] = {
+        {3, "1", "0.5e0"},      {3, "3", "0.15e1"},     {3, "0.2", "0.10e0"},
+        {3, "9.9", "0.495e1"},  {3, "-7", "-0.35e1"},   {3, "0", "0"},
+        {3, "1E-5", "0.5e-5"},  {3, "19", "0.95e1"},
+        // Only a leading zero or an overlong result is normalised.
+        // 12 nines: the half has 13 digits and loses its last 5.
+        {12, "9.99999999999", "0.499999999999e1"},
+        // 13 digits loaded into a 12-digit working length: cut after halving.
+        {13, "1.000000000001", "0.5e0"},
+    };
+    for (const HalveRow &r : rows) {
+        set_precision((int16_t)r.precision);
+        ASSERT_TRUE(enter_w0(r.source)) << r.source;
+        set_precision(3);
+        work_copy(0, 1);
+        if (r.precision == 13) {
+            // work_copy cuts to work_digits; put the long value back.
+            set_precision(13);
+            ASSERT_TRUE(enter_w0(r.source));
+            set_precision(3);
+            work_halve(0);
+        } else {
+            work_halve(1);
+        }
+        EXPECT_EQ(register_form(2), r.half) << r.source;
+        EXPECT_TRUE(work_is_normal(2)) << r.source;
+    }
+}
+
+TEST_F(Roots, StartingEstimate) {
+    const struct {
+        const char *x, *estimate;
+    } rows[] = {
+        {"2", "0.14142e1"}, {"0.5", "0.7071e0"}, {"4", "0.20000e1"}, {"1E-7", "0.3162e-3"},
+        {"25", "0.5000e1"}, {"9.99999999", "0.31622e1"}, {"1E999999999", "0.3162e500000000"},
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(enter_w0(r.x));
+        sqrt_estimate();
+        EXPECT_EQ(register_form(2), r.estimate) << r.x;
+    }
+}
+
+TEST_F(Roots, SquareRootsAtTheDefaultPrecision) {
+    const struct {
+        const char *x, *root;  // stored forms; the roots from Python's decimal, truncated
+    } rows[] = {
+        {"4", "0.2e1"},
+        {"2.25", "0.15e1"},
+        {"0", "0"},
+        {"2", "0.141421356237309504e1"},
+        {"0.5", "0.707106781186547524e0"},
+        {"1E-7", "0.316227766016837933e-3"},
+        {"1E999999999", "0.316227766016837933e500000000"},
+        {"9.99999999999999999E999999999", "0.999999999999999999e500000000"},
+        {"1E-999999998", "0.1e-499999998"},
+        {"0.01", "0.1e0"},
+        {"144", "0.12e2"},
+    };
+    for (const auto &r : rows) {
+        ASSERT_TRUE(enter_w0(r.x));
+        ASSERT_EQ(work_sqrt(), 1) << r.x;
+        EXPECT_EQ(stored_form(2), r.root) << r.x;
+        EXPECT_EQ(precision, 18);
+        EXPECT_EQ(work_digits, 27);
+        EXPECT_EQ(buffer_digits, 59);
+    }
+    // Exact roots come out with no stray digits in the guard positions.
+    ASSERT_TRUE(enter_w0("2.25"));
+    ASSERT_EQ(work_sqrt(), 1);
+    EXPECT_EQ(register_form(2), "0.15e1");
+}
+
+TEST_F(Roots, PrecisionIsPutBackOnEveryPath) {
+    for (int p : {3, 8, 9, 17, 300, 1075}) {
+        set_precision((int16_t)p);
+        ASSERT_TRUE(enter_w0("3"));
+        ASSERT_EQ(work_sqrt(), 1);
+        EXPECT_EQ(precision, p);
+        EXPECT_EQ(work_digits, p + 9);
+        EXPECT_EQ(buffer_digits, 2 * p + 23);
+    }
+    set_precision(18);
+    EXPECT_EQ(run("-4 SQRT"), "** Negative Argument **\n");
+    EXPECT_EQ(precision, 18);
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"-0.4e1"}));
+}
+
+// Values one unit below a square, carried with the full working length (as
+// a number typed at a higher precision and loaded after PREC lowered it),
+// make the truncating iteration swap two neighbours for ever. The loop ends
+// on the one not above the root.
+TEST_F(Roots, AlternatingIteratesEndOnTheLowerNeighbour) {
+    const struct {
+        int precision;
+        const char *x;
+        const char *root;  // work register; the true roots (Python's decimal) in the comments
+    } rows[] = {
+        // 4.99999999998999999999995... -> truncated 4.99999999998
+        {3, "24.9999999999", "0.499999999998e1"},
+        // 4.99999999999999999999999998999... -> truncated ...998
+        {18, "24.9999999999999999999999999", "0.499999999999999999999999998e1"},
+        // 0.99999999999999999999999999499... ; the iterates are ...990 and ...995
+        {18, "0.99999999999999999999999999", "0.99999999999999999999999999e0"},
+        // 9.99999999999999999999999999499... 
+        {18, "99.999999999999999999999999", "0.99999999999999999999999999e1"},
+    };
+    for (const auto &r : rows) {
+        set_precision((int16_t)(r.precision + 9));
+        ASSERT_TRUE(enter_w0(r.x)) << r.x;
+        set_precision((int16_t)r.precision);
+        ASSERT_EQ(work_sqrt(), 1) << r.x;
+        EXPECT_EQ(sqrt_ended_alternating, 1) << r.x;
+        EXPECT_EQ(register_form(2), r.root) << r.x;
+        EXPECT_EQ(precision, r.precision);
+    }
+    // The same through the command: typed at precision 27, rooted at 18.
+    set_precision(18);
+    run("27 PREC 24.9999999999999999999999999 18 PREC SQRT");
+    EXPECT_EQ(top_sci(), " 4.99999 99999 99999 99 e0");
+}
+
+TEST_F(Roots, Reciprocal) {
+    ASSERT_TRUE(enter_w0("4"));
+    ASSERT_EQ(work_reciprocal(), 1);
+    EXPECT_EQ(register_form(2), "0.25e0");
+    ASSERT_TRUE(enter_w0("-3"));
+    ASSERT_EQ(work_reciprocal(), 1);
+    EXPECT_EQ(register_form(2), "-0.333333333333333333333333333e0");
+    EXPECT_EQ(run("5 0 \\"), "** Divide by zero **\n");
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.5e1", "0"}));
+    run("\\");
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.5e1", "0"}));
+    stack_top = 0;
+    run("\\");
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.2e0"}));
+}
+
+TEST_F(Roots, Factorial) {
+    const struct {
+        const char *x, *result, *message;  // results exact (Python's math.factorial)
+    } rows[] = {
+        {"0", "0.1e1", ""},
+        {"1", "0.1e1", ""},
+        {"2", "0.2e1", ""},
+        {"3", "0.6e1", ""},
+        {"4", "0.24e2", ""},
+        {"10", "0.36288e7", ""},
+        {"20", "0.243290200817664e19", ""},
+        {"1E1", "0.36288e7", ""},
+        {"2.5", "", "** Argument not Integer **\n"},
+        {"0.5", "", "** Argument not Integer **\n"},
+        {"-2.5", "", "** Negative Argument **\n"},
+        {"-3", "", "** Negative Argument **\n"},
+        {"1000000", "", "** Overflow **\n"},
+        {"1E30", "", "** Overflow **\n"},
+    };
+    for (const auto &r : rows) {
+        stack_top = -1;
+        run(std::string("7 ") + r.x);
+        std::vector<std::string> before = stack_snapshot();
+        EXPECT_EQ(run("FACT"), r.message) << r.x;
+        if (*r.message) {
+            EXPECT_EQ(stack_snapshot(), before) << r.x;
+        } else {
+            EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.7e1", r.result})) << r.x;
+        }
+    }
+}
+
+}  // namespace
