@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "arith/interrupt.h"
 #include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
@@ -38,6 +39,7 @@ static void add_back(int16_t *R, const int16_t *x, int q, int w, int j) {
 }
 
 int work_divide() {
+    if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
     if (W0.count == 0) return fail(msg_divide_by_zero);
     work_clear(2);
     if (W1.count == 0) return 1;

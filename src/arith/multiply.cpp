@@ -2,10 +2,12 @@
 
 #include <cassert>
 
+#include "arith/interrupt.h"
 #include "arith/messages.h"
 #include "arith/number.h"
 
 int work_multiply() {
+    if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
     work_clear(2);
     if (W0.count == 0 || W1.count == 0) return 1;
     // The product of two mantissas lies in [0.01, 1): normalisation may still
