@@ -14,8 +14,16 @@ even where the exact value would be representable; an exponent sum above
 1000000001 overflows before any digit is computed; otherwise the normalised
 exponent decides (above 1000000000 overflow, below -999999998 zero).
 
+For mod (y x MOD: the remainder of the division truncated toward zero,
+brought to the sign of x) the result may be `invalid` (a quotient with more
+than work_digits digits before the point, refused with "** Argument Invalid **")
+or `overflow` (the quotient overflows). The last step adds x to a remainder of
+the other sign; rows where that sum would need exponents work_digits or more
+apart (where the work registers' addition cuts the smaller operand first) are
+left out.
+
 usage: gen_arith_cases.py OPS COUNT SEED [PRECISIONS...] > file
-  OPS is a comma list of add, sub, mul, div.
+  OPS is a comma list of add, sub, mul, div, mod.
 """
 import random
 import sys
@@ -147,6 +155,56 @@ def md_case(rng, prec, op, exact):
     return f"{prec} {op} {yt} {xt} -> {md_result(op, y, x, ye, xe, prec, exact)}"
 
 
+def mod_result(y, x, ye, xe, prec, exact):
+    wd = prec + 9
+    if x == 0:
+        return model(y, prec)
+    if y == 0:
+        return "0"
+    first = ye - xe + 1
+    if first > 1000000001:
+        return "overflow"
+    if first >= -999999998:
+        with localcontext(exact):
+            q = y / x
+        e = int(model(q, wd).split("e")[1])
+        if e > 1000000000:
+            return "overflow"
+        if e > wd:
+            return "invalid"
+    with localcontext(exact):
+        r = y % x  # Decimal's % keeps the sign of y: truncated division
+        if r != 0 and (r < 0) != (x < 0):
+            if xe - (r.adjusted() + 1) >= wd:
+                return None
+            r = r + x
+    return model(r, prec)
+
+
+def mod_case(rng, prec, exact):
+    wd = prec + 9
+    yd, xd = md_digits(rng, prec), md_digits(rng, prec)
+    kind = rng.random()
+    if kind < 0.7:
+        xe = rng.randint(-30, 30)
+        ye = xe + rng.randint(-3, wd + 3)
+    elif kind < 0.8:
+        xe = rng.choice([1, -1]) * rng.randint(999999000, 999999998)
+        ye = max(-999999998, min(1000000000, xe + rng.randint(-3, wd + 3)))
+    else:
+        ye, xe = md_exponents(rng, "div")
+    ys, xs = rng.random() < 0.5, rng.random() < 0.5
+    y, x = value(ys, yd, ye), value(xs, xd, xe)
+    yt, xt = typed(ys, yd, ye), typed(xs, xd, xe)
+    zero = rng.random()
+    if zero < 0.03:
+        x, xt = Decimal(0), "0"
+    elif zero < 0.05:
+        y, yt = Decimal(0), "0"
+    res = mod_result(y, x, ye, xe, prec, exact)
+    return None if res is None else f"{prec} mod {yt} {xt} -> {res}"
+
+
 def value(sign, digits, e):
     return Decimal(("-" if sign else "") + "0." + digits + "E" + str(e))
 
@@ -165,6 +223,11 @@ def main():
         op = ops[i % len(ops)]
         if op in ("mul", "div"):
             print(md_case(rng, prec, op, exact))
+            continue
+        if op == "mod":
+            row = mod_case(rng, prec, exact)
+            if row:
+                print(row)
             continue
         ya = random_digits(rng, prec)
         xa = random_digits(rng, prec)

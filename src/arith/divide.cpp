@@ -38,6 +38,36 @@ static void add_back(int16_t *R, const int16_t *x, int q, int w, int j) {
     }
 }
 
+// Long division of the remainder R (the dividend's digits, worked in place;
+// r_count of them, zeros after) by the n-digit divisor x, for quotient
+// positions 0 ... last_window; quotient digit w goes to quotient[w]. Stops
+// as soon as R is zero. On return R holds the dividend minus the quotient
+// digits found times x, exactly, in the dividend's positions.
+static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
+    const int D = 100 * x[0] + 10 * x[1] + x[2];
+    assert(D >= 100);
+    int w = 0, l = 0;
+    int last = r_count;  // R is zero from max(last, w + n) on
+    while (w <= last_window) {
+        // The three-digit estimate is never below the true quotient digit and
+        // at most one above it.
+        int T = 100 * R[w] + 10 * R[w + 1] + R[w + 2];
+        if (l < w) T += 1000 * R[l];
+        int q = T / D;
+        while (q > 0) {
+            int j = subtract_multiple(R, x, n, q, w, l);
+            if (j < 0) break;
+            add_back(R, x, q, w, j);
+            q--;
+        }
+        quotient[w] = (int16_t)q;
+        if (w + n > last) last = w + n;
+        while (l < last && R[l] == 0) l++;
+        if (l >= last) break;  // exact: the remaining quotient digits stay 0
+        w = l > w ? l : w + 1;
+    }
+}
+
 int work_divide() {
     if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
     if (W0.count == 0) return fail(msg_divide_by_zero);
@@ -51,30 +81,31 @@ int work_divide() {
     W2.exponent = (int32_t)e;
     W2.sign = W0.sign == W1.sign ? sign_plus : sign_minus;
     W2.count = (int16_t)(work_digits + 2);
-    const int16_t *x = W0.digits;
-    const int n = W0.count;
-    int16_t *R = W1.digits;
-    const int D = 100 * x[0] + 10 * x[1] + x[2];
-    int w = 0, l = 0;
-    int last = W1.count;  // R is zero from max(last, w + n) on
-    for (;;) {
-        // The three-digit estimate is never below the true quotient digit and
-        // at most one above it.
-        int T = 100 * R[w] + 10 * R[w + 1] + R[w + 2];
-        if (l < w) T += 1000 * R[l];
-        int q = T / D;
-        while (q > 0) {
-            int j = subtract_multiple(R, x, n, q, w, l);
-            if (j < 0) break;
-            add_back(R, x, q, w, j);
-            q--;
-        }
-        W2.digits[w] = (int16_t)q;
-        if (w + n > last) last = w + n;
-        while (l < last && R[l] == 0) l++;
-        if (l >= last) break;  // exact: the remaining quotient digits stay 0
-        w = l > w ? l : w + 1;
-        if (w > work_digits + 1) break;
+    long_division(W1.digits, W1.count, W0.digits, W0.count, work_digits + 1, W2.digits);
+    return work_normalize(2);
+}
+
+int work_remainder() {
+    assert(W0.count > 0);
+    // Quotient position w has the weight 10^(e - 1 - w): positions 0 ... e - 1
+    // lie before the point. With e <= 0 the quotient is below 1 and r = y.
+    int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
+    if (W1.count == 0 || e <= 0) {
+        work_copy(1, 2);
+        return work_normalize(2);
     }
+    assert(e <= work_digits + 2);
+    const int positions = (int)e;
+    // W2's digits hold the integer quotient digits for a moment.
+    long_division(W1.digits, W1.count, W0.digits, W0.count, positions - 1, W2.digits);
+    int used = W1.count > positions - 1 + W0.count ? W1.count : positions - 1 + W0.count;
+    work_clear(2);
+    W2.exponent = W1.exponent;
+    W2.sign = W1.sign;
+    W2.count = (int16_t)used;
+    for (int i = 0; i < used; i++) W2.digits[i] = W1.digits[i];
+    // |r| < |x|, and r's last digit is no finer than the finer of x's and
+    // y's: for operands of at most precision digits r fits in work_digits
+    // digits, and the normalisation cuts only longer operands' remainders.
     return work_normalize(2);
 }

@@ -1,8 +1,10 @@
 // The four frames shared by the computing commands: each takes the operands
 // from the top of the stack into work registers, calls one routine, and
 // stores its result back only when the routine succeeded, so a failing
-// command leaves every operand on the stack as it was.
+// command leaves every operand on the stack as it was. The sign frame alone
+// works on the top record itself.
 #pragma once
+#include <cstdint>
 
 using WorkRoutine = int (*)();
 using ConstantLoader = int (*)(int k);
@@ -15,3 +17,10 @@ void one_operand_frame(WorkRoutine routine, int result_register = 2, bool x_in_w
 
 // Pushes a constant loaded into W0 with work_digits digits.
 void constant_frame(ConstantLoader loader);
+
+// Gives a record's new sign from its sign and count.
+using SignEdit = int16_t (*)(int16_t sign, int16_t count);
+
+// Rewrites the sign field of the top record in place; no work register is
+// involved, so the stored digits and count stay exactly as they were.
+void sign_frame(SignEdit edit);

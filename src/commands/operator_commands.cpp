@@ -3,8 +3,10 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/int_fract_round.h"
+#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
+#include "arith/precision.h"
 #include "commands/frames.h"
 
 void command_add() { two_operand_frame(work_add); }
@@ -12,17 +14,56 @@ void command_subtract() { two_operand_frame(work_subtract); }
 void command_multiply() { two_operand_frame(work_multiply); }
 void command_divide() { two_operand_frame(work_divide); }
 
-// y x % = y x x / 100: the product with its exponent lowered by two.
+// y x % = y x x / 100: the product with its exponent lowered by two. A
+// product near the bottom of the range can fall below it here; normalising
+// again makes it zero rather than storing an exponent out of range.
 static int percent_routine() {
     if (!work_multiply()) return 0;
+    if (W2.count == 0) return 1;
     W2.exponent = wrap_sub(W2.exponent, 2);
-    return 1;
+    return work_normalize(2);
 }
 void command_percent() { two_operand_frame(percent_routine); }
 
-void command_mod() {}  // TODO(operators issue)
+// y x MOD: y - x trunc(y / x), brought to the sign of x. The remainder of
+// the truncated division is taken exactly from the long division stopped at
+// the quotient's units digit; y - x trunc(y / x) through work registers
+// would cut the product to work_digits digits and lose the remainder's low
+// digits whenever the quotient has more than a few integer digits. A quotient
+// of more than work_digits digits before the point is refused: its remainder
+// would need all those digits.
+static int mod_routine() {
+    if (!work_divide()) return 0;
+    // The normalised quotient's exponent is its number of digits before the point.
+    if (W2.exponent > work_digits) return fail(msg_argument_invalid);
+    work_from_stack(stack_top, 0);
+    work_from_stack(stack_top - 1, 1);
+    if (!work_remainder()) return 0;
+    // |r| < |x|: one addition of x gives r the sign of x.
+    if (W2.count != 0 && W2.sign != W0.sign) {
+        work_copy(2, 0);
+        work_from_stack(stack_top, 1);
+        if (!work_add()) return 0;
+    }
+    return 1;
+}
+
+void command_mod() {
+    if (stack_top < 1) return;
+    // y 0 MOD gives y: the zero divisor is dropped, with no message.
+    if (record_sign(record_fetch(stack_file, stack_top)) == sign_zero) {
+        stack_top--;
+        return;
+    }
+    two_operand_frame(mod_routine);
+}
 void command_sqr() { one_operand_frame(work_multiply, 2, true); }
 void command_int() { one_operand_frame(work_integer_part, 0); }
 void command_fract() { one_operand_frame(work_fraction_part, 0); }
-void command_chs() {}  // TODO(operators issue)
-void command_abs() {}  // TODO(operators issue)
+
+// The sign commands edit the top record's sign field in place, so every
+// stored digit stays, even beyond the current precision.
+static int16_t negated(int16_t sign, int16_t count) { return count != 0 ? flip_sign(sign) : sign; }
+static int16_t absolute(int16_t sign, int16_t) { return sign == sign_minus ? sign_plus : sign; }
+void command_chs() { sign_frame(negated); }
+void command_abs() { sign_frame(absolute); }
