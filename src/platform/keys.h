@@ -9,6 +9,7 @@ enum KeyCode : uint16_t {
     key_ctrl_b = 0x02,
     key_ctrl_e = 0x05,
     key_backspace = 0x08,
+    key_line_feed = 0x0A,
     key_enter = 0x0D,
     key_ctrl_r = 0x12,
     key_ctrl_x = 0x18,

@@ -220,6 +220,9 @@ int read_edit_key() {
     int key = read_key();
     if (key == key_rubout) return key_backspace;
     if (key == key_escape) return key_ctrl_x;
+    // Enter typed ahead while a command ran arrives as a line feed: the
+    // terminal was in its normal mode then, which turns CR into LF.
+    if (key == key_line_feed) return key_enter;
     return key;
 }
 

@@ -35,7 +35,8 @@ int edit_key(LineEdit *edit, int key);
 // Returns 1 with the line, 0 at the end of input.
 [[nodiscard]] int edit_line_with(char *line, int size, int (*next_key)());
 
-// Waits for a key: read_key with Ctrl-Backspace (0x7F) as Backspace and Esc as Ctrl-X.
+// Waits for a key: read_key with Ctrl-Backspace (0x7F) as Backspace, Esc as
+// Ctrl-X and a line feed as Enter.
 int read_edit_key();
 
 // Reads one line into line (at most size - 1 characters, NUL-terminated):

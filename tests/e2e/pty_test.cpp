@@ -1,0 +1,363 @@
+// numbra at a real terminal: the program runs on a pseudo-terminal, keys are
+// sent as the byte sequences an xterm sends, and the checks are on what the
+// calculator then runs and shows, on the help viewer it starts, and on the
+// terminal settings it leaves behind. Every wait has a deadline, and a
+// calculator still running at the end of a test is killed.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <poll.h>
+#include <pty.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include "support/e2e_support.h"
+
+namespace {
+
+const char up[] = "\x1b[A", down[] = "\x1b[B", left[] = "\x1b[D", home[] = "\x1b[H";
+const char insert[] = "\x1b[2~", f1[] = "\x1bOP";
+
+long now_ms() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &text, mode_t mode) {
+    std::ofstream(path, std::ios::binary) << text;
+    chmod(path.c_str(), mode);
+}
+
+class PtyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = new_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+        mkdir((dir_ + "/bin").c_str(), 0755);
+        env_ = {"TERM=xterm", "PATH=" + dir_ + "/bin:/usr/bin:/bin", "HOME=" + dir_};
+    }
+
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+        remove_temp_dir(dir_);
+    }
+
+    // Starts the calculator on a new 80 x 25 pseudo-terminal. The test keeps
+    // the terminal's slave side open to read its settings after the end.
+    void start() {
+        struct winsize size = {25, 80, 0, 0};
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
+        pid_ = fork();
+        ASSERT_GE(pid_, 0);
+        if (pid_ == 0) {
+            close(master_);
+            if (login_tty(dup(slave_)) != 0 || chdir(dir_.c_str()) != 0) _exit(126);
+            std::vector<char *> envp;
+            for (std::string &e : env_) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char *argv[] = {(char *)NUMBRA_BINARY, nullptr};
+            execve(NUMBRA_BINARY, argv, envp.data());
+            _exit(127);
+        }
+        ASSERT_TRUE(wait_for("0> "));
+    }
+
+    // Reads output until text appears after position from (default: after
+    // the last match) or the deadline passes.
+    bool wait_for(const std::string &text, int timeout_ms = 10000) {
+        long deadline = now_ms() + timeout_ms;
+        for (;;) {
+            size_t at = out_.find(text, seen_);
+            if (at != std::string::npos) {
+                seen_ = at + text.size();
+                return true;
+            }
+            long left = deadline - now_ms();
+            if (left <= 0) return false;
+            if (!read_some((int)left)) return false;
+        }
+    }
+
+    bool read_some(int timeout_ms) {
+        struct pollfd p = {master_, POLLIN, 0};
+        int ready = poll(&p, 1, timeout_ms);
+        if (ready < 0 && errno == EINTR) return true;
+        if (ready <= 0) return false;
+        char buf[4096];
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return false;
+        out_.append(buf, (size_t)n);
+        return true;
+    }
+
+    // Everything shown from the last match on, read for a moment.
+    std::string drain(int ms = 200) {
+        long deadline = now_ms() + ms;
+        while (now_ms() < deadline) read_some((int)(deadline - now_ms()));
+        return out_.substr(seen_);
+    }
+
+    // Waits until the calculator reads keys in raw mode, so that no key is
+    // taken by the terminal's line editing (Ctrl-R reprints there).
+    void wait_for_raw_mode(int timeout_ms = 10000) {
+        long deadline = now_ms() + timeout_ms;
+        while ((settings().c_lflag & ICANON) && now_ms() < deadline) usleep(1000);
+        EXPECT_EQ(settings().c_lflag & ICANON, 0u) << "raw mode never came";
+    }
+
+    void send(const std::string &bytes) {
+        if (!plain_lines_) wait_for_raw_mode();
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+    }
+
+    // Sends a line and waits for the prompt after it; the top of the stack
+    // shown just before that prompt must be top.
+    void line_gives(const std::string &keys, const std::string &top, int depth) {
+        send(keys);
+        std::string expected = "    " + top + "\r\n" + std::to_string(depth) + "> ";
+        EXPECT_TRUE(wait_for(expected)) << "keys " << ::testing::PrintToString(keys)
+                                        << " output " << ::testing::PrintToString(out_);
+    }
+
+    // Waits for the end of the calculator; its exit status, or -1 after a kill.
+    int finish(int timeout_ms = 10000) {
+        long deadline = now_ms() + timeout_ms;
+        int status = 0;
+        for (;;) {
+            pid_t r = waitpid(pid_, &status, WNOHANG);
+            if (r == pid_) break;
+            if (now_ms() > deadline) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+                pid_ = -1;
+                return -1;
+            }
+            read_some(20);
+        }
+        pid_ = -1;
+        drain(50);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    struct termios settings() {
+        struct termios t = {};
+        EXPECT_EQ(tcgetattr(slave_, &t), 0);
+        return t;
+    }
+
+    void expect_settings_as_before() {
+        struct termios after = settings();
+        EXPECT_EQ(after.c_iflag, before_.c_iflag);
+        EXPECT_EQ(after.c_oflag, before_.c_oflag);
+        EXPECT_EQ(after.c_cflag, before_.c_cflag);
+        EXPECT_EQ(after.c_lflag, before_.c_lflag);
+        EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
+        EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before_));
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before_));
+    }
+
+    void quit() {
+        send("QUIT\r");
+        EXPECT_EQ(finish(), 0);
+        EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
+    }
+
+    std::string dir_;
+    std::vector<std::string> env_;
+    int master_ = -1, slave_ = -1;
+    pid_t pid_ = -1;
+    struct termios before_ = {};
+    bool plain_lines_ = false;  // the terminal is expected to stay in its normal mode
+    std::string out_;
+    size_t seen_ = 0;
+};
+
+TEST_F(PtyTest, OverwriteAtStartInsertAfterInsertKey) {
+    start();
+    line_gives(std::string("123") + home + "9\r", " 923.00", 1);
+    line_gives(std::string(insert) + "123\x1bOH" "9\r", " 9,123.00", 2);
+    // Insert mode shows a block cursor; the terminal's own shape comes back at the end.
+    EXPECT_NE(out_.find("\x1b[1 q"), std::string::npos);
+    // Ctrl-A goes back to overwrite mode, Ctrl-B to the start of the line.
+    line_gives(std::string("\x01") + "45\x02" "6\r", " 65.00", 3);
+    EXPECT_NE(out_.find("\x1b[3 q"), std::string::npos);
+    quit();
+    EXPECT_EQ(out_.substr(out_.size() - 5), "\x1b[0 q");
+    expect_settings_as_before();
+}
+
+TEST_F(PtyTest, RawModeOnlyWhileWaitingForKeys) {
+    start();
+    struct termios editing = settings();
+    EXPECT_EQ(editing.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    EXPECT_EQ(editing.c_iflag & (IXON | ICRNL), 0u);
+    quit();
+    expect_settings_as_before();
+    // No cursor shape was set, so none is restored.
+    EXPECT_EQ(out_.find("\x1b[0 q"), std::string::npos);
+}
+
+TEST_F(PtyTest, HistoryWalk) {
+    start();
+    line_gives("1\r", " 1.00", 1);
+    line_gives("2\r", " 2.00", 2);
+    line_gives("3\r", " 3.00", 3);
+    line_gives(std::string(up) + up + "\r", " 2.00", 4);
+    // Newest first: 2, 3, 2, 1, then the empty end; Down goes back to 1.
+    std::string keys;
+    for (int i = 0; i < 6; i++) keys += up;
+    line_gives(keys + down + "\r", " 1.00", 5);
+    // A typed line is lost on Up even where there is nowhere to go.
+    line_gives(std::string("77") + down + "4\r", " 4.00", 6);
+    quit();
+}
+
+TEST_F(PtyTest, CtrlRRepeatsTheLastLine) {
+    start();
+    send("\x12");  // empty history: nothing happens, editing goes on
+    line_gives("2 3 +\r", " 5.00", 1);
+    line_gives("\x12", " 5.00", 2);
+    line_gives("+\r", " 10.00", 1);
+    quit();
+}
+
+TEST_F(PtyTest, EscAndOtherEditingKeys) {
+    start();
+    // A lone ESC: with nothing after it, it is the Esc key and wipes the line.
+    send("77\x1b");
+    ASSERT_TRUE(wait_for("77\b \b\b \b"));
+    line_gives("8\r", " 8.00", 1);
+    line_gives("9\x18" "3\r", " 3.00", 2);
+    line_gives("45\x7f" "6\r", " 46.00", 3);
+    line_gives("45\x08" "7\r", " 47.00", 4);
+    // An unknown sequence is skipped whole, never typed.
+    line_gives("1\x1b[15~\x1b[1;5C2\r", " 12.00", 5);
+    line_gives(std::string("12") + left + left + "\x1b[3~\r", " 2.00", 6);
+    quit();
+    expect_settings_as_before();
+}
+
+TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
+    write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
+    write_file(dir_ + "/bin/list",
+               "#!/bin/sh\n"
+               "printf '%s\\n' \"$#\" \"$1\" > \"" + dir_ + "/list.log\"\n"
+               "stty -a >> \"" + dir_ + "/list.log\"\n"
+               "printf 'VIEWER SCREEN\\n'\n",
+               0755);
+    start();
+    send(std::string("12") + left + f1);
+    ASSERT_TRUE(wait_for("VIEWER SCREEN"));
+    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    // The half-typed line and its cursor position are kept: 3 overwrites the 2.
+    line_gives("3\r", " 13.00", 1);
+    std::string log = read_file(dir_ + "/list.log");
+    EXPECT_EQ(log.substr(0, log.find('\n', 2) + 1), "1\nnumbra.hlp\n");
+    // The viewer had the terminal in its normal mode.
+    EXPECT_NE(log.find(" icanon"), std::string::npos) << log;
+    EXPECT_NE(log.find(" echo "), std::string::npos) << log;
+    // The screen and the cursor were saved before the viewer and given back after it.
+    size_t saved = out_.find("\x1b" "7\x1b[?1049h");
+    size_t shown = out_.find("VIEWER SCREEN");
+    size_t back = out_.find("\x1b[?1049l\x1b" "8");
+    EXPECT_LT(saved, shown);
+    EXPECT_LT(shown, back);
+    EXPECT_NE(back, std::string::npos);
+    quit();
+    expect_settings_as_before();
+}
+
+TEST_F(PtyTest, F1WithoutAnyViewerShowsNothing) {
+    env_[1] = "PATH=" + dir_ + "/bin";  // no list, less or more there
+    start();
+    send(std::string("5") + f1);
+    line_gives("6\r", " 56.00", 1);
+    EXPECT_EQ(out_.find("\x1b[?1049h"), std::string::npos);
+    quit();
+}
+
+TEST_F(PtyTest, ClsClearsTheScreen) {
+    start();
+    line_gives("1 CLS\r", " 1.00", 1);
+    size_t clear = out_.find("\x1b[H\x1b[2J");
+    ASSERT_NE(clear, std::string::npos);
+    EXPECT_EQ(out_.substr(clear), "\x1b[H\x1b[2J     1.00\r\n1> ");
+    quit();
+}
+
+TEST_F(PtyTest, SignalWhileEditingRestoresTheTerminal) {
+    start();
+    send(insert);
+    ASSERT_TRUE(wait_for("\x1b[1 q"));
+    kill(pid_, SIGTERM);
+    EXPECT_EQ(finish(), 128 + SIGTERM);
+    expect_settings_as_before();
+    EXPECT_EQ(out_.substr(out_.size() - 5), "\x1b[0 q");
+    EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
+}
+
+TEST_F(PtyTest, LineFeedTypedAheadIsEnter) {
+    start();
+    // Sent at once: the second line arrives while the first one runs, with
+    // the terminal in its normal mode, which turns the CR into a LF.
+    send("2 3+\r4*\r");
+    ASSERT_TRUE(wait_for("     20.00\r\n1> "));
+    line_gives("1\n", " 1.00", 2);
+    quit();
+}
+
+TEST_F(PtyTest, HangupEndsLikeQuit) {
+    start();
+    send("4");
+    close(master_);
+    master_ = -1;
+    int status = finish();
+    EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
+    EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
+}
+
+TEST_F(PtyTest, DumbTerminalGetsPlainLines) {
+    env_[0] = "TERM=dumb";
+    plain_lines_ = true;
+    start();
+    EXPECT_NE(settings().c_lflag & ICANON, 0u);
+    send("2 3+\r");
+    ASSERT_TRUE(wait_for("     5.00\r\n1> "));
+    // The terminal echoed the line itself; the calculator wrote no sequence.
+    EXPECT_NE(out_.find("2 3+\r\n"), std::string::npos);
+    EXPECT_EQ(out_.find('\x1b'), std::string::npos);
+    quit();
+    expect_settings_as_before();
+}
+
+TEST_F(PtyTest, UnsetTermGetsPlainLines) {
+    env_.erase(env_.begin());
+    plain_lines_ = true;
+    start();
+    EXPECT_NE(settings().c_lflag & ICANON, 0u);
+    quit();
+}
+
+}  // namespace
