@@ -361,3 +361,97 @@ TEST_F(PtyTest, UnsetTermGetsPlainLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen as a terminal emulator keeps it: tmux runs the calculator, and
+// its capture of the screen and the cursor position must be the same before
+// F1 and after the viewer ends. Skipped where tmux is not installed.
+class TmuxScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+        dir_ = new_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+        mkdir((dir_ + "/bin").c_str(), 0755);
+        socket_ = "numbra-test-" + std::to_string(getpid());
+    }
+    void TearDown() override {
+        if (dir_.empty()) return;
+        tmux("kill-server");
+        remove_temp_dir(dir_);
+    }
+
+    std::string tmux(const std::string &args) {
+        std::string command = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
+        std::string out;
+        if (FILE *p = popen(command.c_str(), "r")) {
+            char buf[4096];
+            size_t n;
+            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+            pclose(p);
+        }
+        return out;
+    }
+
+    void start(const std::string &path) {
+        tmux("new-session -d -s calc -x 80 -y 25 \"cd '" + dir_ + "' && env -u PAGER PATH='" +
+             path + "' TERM=screen '" NUMBRA_BINARY "'\"");
+    }
+
+    std::string screen() { return tmux("capture-pane -p -t calc"); }
+    std::string cursor() { return tmux("display -p -t calc '#{cursor_x},#{cursor_y}'"); }
+
+    bool wait_screen(const std::string &text, int timeout_ms = 10000) {
+        long deadline = now_ms() + timeout_ms;
+        while (now_ms() < deadline) {
+            if (screen().find(text) != std::string::npos) return true;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+
+    // Half a line typed over some output, F1, the viewer ended with keys:
+    // screen and cursor come back, and typing goes on in the same line.
+    void check_round_trip(const std::string &viewer_text, const std::string &leave_keys) {
+        ASSERT_TRUE(wait_screen("0>"));  // a capture drops trailing blanks
+        tmux("send-keys -t calc '1 2 3' Enter '4 5' Left");
+        ASSERT_TRUE(wait_screen("3> 4 5"));
+        usleep(100 * 1000);
+        std::string before = screen(), cursor_before = cursor();
+        tmux("send-keys -t calc F1");
+        ASSERT_TRUE(wait_screen(viewer_text)) << screen();
+        tmux("send-keys -t calc " + leave_keys);
+        long deadline = now_ms() + 10000;
+        while (screen() != before && now_ms() < deadline) usleep(20 * 1000);
+        EXPECT_EQ(screen(), before);
+        EXPECT_EQ(cursor(), cursor_before);
+        tmux("send-keys -t calc 9 Enter");
+        EXPECT_TRUE(wait_screen("3> 4 9\n     9.00\n5>")) << screen();
+        tmux("send-keys -t calc QUIT Enter");
+    }
+
+    std::string dir_, socket_;
+};
+
+TEST_F(TmuxScreenTest, ViewerThatScrollsTheScreen) {
+    write_file(dir_ + "/bin/list",
+               "#!/bin/sh\n"
+               "i=0; while [ $i -lt 40 ]; do i=$((i+1)); echo \"viewer line $i\"; done\n"
+               "printf '\\033[5;5Hend of help'\n"
+               "read answer\n",
+               0755);
+    start(dir_ + "/bin:/usr/bin:/bin");
+    check_round_trip("end of help", "Enter");
+}
+
+TEST_F(TmuxScreenTest, LessOnTheRealHelpFile) {
+    if (access("/usr/bin/less", X_OK) != 0) GTEST_SKIP() << "less not installed";
+    std::string help = read_file(std::string(NUMBRA_TEST_DATA) + "/../../numbra.hlp");
+    ASSERT_FALSE(help.empty());
+    write_file(dir_ + "/numbra.hlp", help, 0644);
+    start("/usr/bin:/bin");
+    check_round_trip("user's manual", "q");
+}
+
+}  // namespace
