@@ -169,32 +169,87 @@ void edit_start(LineEdit *e, char *line, int size) {
     history[(e->browse_index + 1) % history_slots][0] = '\0';
 }
 
+// The actions of the editing keys; each returns 1 when it submitted the line.
+static int key_help(LineEdit *) {
+    show_help();
+    return 0;
+}
+static int key_submit(LineEdit *e) {
+    submit_line(e);
+    return 1;
+}
+static int key_delete_here(LineEdit *e) {
+    if (e->cursor_pos < e->line_length) delete_at_cursor(e);
+    return 0;
+}
+static int key_delete_before(LineEdit *e) {
+    if (cursor_left(e)) delete_at_cursor(e);
+    return 0;
+}
+static int key_erase(LineEdit *e) {
+    erase_line(e);
+    return 0;
+}
+static int key_toggle_insert(LineEdit *) {
+    toggle_insert();
+    return 0;
+}
+static int key_to_start(LineEdit *e) {
+    cursor_home(e);
+    return 0;
+}
+static int key_to_end(LineEdit *e) {
+    cursor_end(e);
+    return 0;
+}
+static int key_history_back(LineEdit *e) {
+    history_step(e, history_slots - 1);
+    return 0;
+}
+static int key_history_forward(LineEdit *e) {
+    history_step(e, 1);
+    return 0;
+}
+static int key_one_left(LineEdit *e) {
+    (void)cursor_left(e);
+    return 0;
+}
+static int key_one_right(LineEdit *e) {
+    (void)cursor_right(e);
+    return 0;
+}
+
+namespace {
+struct KeyAction {
+    uint16_t key;
+    int (*action)(LineEdit *);
+};
+}  // namespace
+
+static const KeyAction key_actions[] = {
+    {key_f1, key_help},
+    {key_enter, key_submit},
+    {key_delete, key_delete_here},
+    {key_backspace, key_delete_before},
+    {key_ctrl_x, key_erase},
+    {key_insert, key_toggle_insert},
+    {key_ctrl_a, key_toggle_insert},
+    {key_home, key_to_start},
+    {key_ctrl_b, key_to_start},
+    {key_end, key_to_end},
+    {key_ctrl_e, key_to_end},
+    {key_ctrl_r, repeat_last_line},
+    {key_up, key_history_back},
+    {key_down, key_history_forward},
+    {key_left, key_one_left},
+    {key_right, key_one_right},
+};
+
 static int act_on_key(LineEdit *e, int key) {
-    switch (key) {
-    case key_f1: show_help(); return 0;
-    case key_enter: submit_line(e); return 1;
-    case key_delete:
-        if (e->cursor_pos < e->line_length) delete_at_cursor(e);
-        return 0;
-    case key_backspace:
-        if (cursor_left(e)) delete_at_cursor(e);
-        return 0;
-    case key_ctrl_x: erase_line(e); return 0;
-    case key_insert:
-    case key_ctrl_a: toggle_insert(); return 0;
-    case key_home:
-    case key_ctrl_b: cursor_home(e); return 0;
-    case key_end:
-    case key_ctrl_e: cursor_end(e); return 0;
-    case key_ctrl_r: return repeat_last_line(e);
-    case key_up: history_step(e, history_slots - 1); return 0;
-    case key_down: history_step(e, 1); return 0;
-    case key_left: (void)cursor_left(e); return 0;
-    case key_right: (void)cursor_right(e); return 0;
-    default:
-        if (key >= 0x20 && key <= 0x7E) put_char(e, (char)key);
-        return 0;  // any other key has no action and no echo
-    }
+    for (const KeyAction &k : key_actions)
+        if (k.key == key) return k.action(e);
+    if (key >= 0x20 && key <= 0x7E) put_char(e, (char)key);
+    return 0;  // any other key has no action and no echo
 }
 
 int edit_key(LineEdit *e, int key) {
