@@ -1,19 +1,27 @@
 #include "functions/function_commands.h"
 
+#include "arith/int_fract_round.h"
+#include "arith/number.h"
+#include "arith/precision.h"
 #include "commands/frames.h"
 #include "functions/constants.h"
+#include "functions/log_exp.h"
 #include "functions/roots.h"
 
-// Not built yet: filled in with their routines.
-void command_power() {}
-void command_log() {}
-void command_exp10() {}
-void command_ln() {}
-void command_expe() {}
+// y x ^: the power rounded half-up to the precision, the only function
+// result that is rounded rather than cut.
+static int power_rounded() {
+    if (!work_power()) return 0;
+    return work_round(2, precision);
+}
 
-void command_pi() { constant_frame(load_pi); }
-void command_e() { constant_frame(load_e); }
-
+void command_power() { two_operand_frame(power_rounded); }
 void command_sqrt() { one_operand_frame(work_sqrt); }
 void command_reciprocal() { one_operand_frame(work_reciprocal); }
 void command_fact() { one_operand_frame(work_factorial); }
+void command_log() { one_operand_frame(work_log10); }
+void command_exp10() { one_operand_frame(work_exp10); }
+void command_ln() { one_operand_frame(work_ln); }
+void command_expe() { one_operand_frame(work_exp); }
+void command_pi() { constant_frame(load_pi); }
+void command_e() { constant_frame(load_e); }

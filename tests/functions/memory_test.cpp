@@ -15,13 +15,25 @@ struct MemoryCase {
     int precision;
     const char *operands;
     const char *command;
+    int allocations;  // blocks the command takes, one after another or nested
 };
 
 // Operands chosen to reach each allocating path.
 const MemoryCase memory_cases[] = {
-    {18, "2", "SQRT"},
-    {1075, "3", "SQRT"},
-    {18, "24.9999999999999999999999999", "SQRT"},
+    {18, "2", "SQRT", 1},
+    {1075, "3", "SQRT", 1},
+    {18, "24.9999999999999999999999999", "SQRT", 1},
+    {18, "2", "LN", 1},
+    {18, "0.999999", "LN", 1},
+    {300, "123.456", "LOG", 1},
+    {18, "2.5", "EXPE", 2},    // halvings and series, then e^2 by powering inside
+    {18, "-0.5", "EXPE", 1},
+    {18, "3", "EXPE", 1},      // integer: powering only
+    {50, "0.5", "EXP10", 2},   // exp of 1.15..., e^1 by powering inside
+    {18, "1.5 7", "^", 1},     // integer exponent
+    {18, "1.5 -7", "^", 1},
+    {18, "2 0.5", "^", 3},     // the power's own block, ln inside it, then exp
+    {1075, "7 -3.25", "^", 4}, // and e^6 by powering inside exp
 };
 
 class MemoryFailure : public CalculatorTest {};
@@ -50,7 +62,7 @@ TEST_F(MemoryFailure, EveryAllocationFailedInTurnChangesNothing) {
             EXPECT_EQ(out, "** Insufficient Memory **\n") << c.operands << " " << c.command << " failing allocation " << i;
             EXPECT_EQ(stack_snapshot(), before) << c.operands << " " << c.command << " failing allocation " << i;
         }
-        EXPECT_GE(tried, 1) << c.operands << " " << c.command;
+        EXPECT_EQ(tried, c.allocations) << c.operands << " " << c.command;
     }
 }
 
