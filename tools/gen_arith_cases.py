@@ -15,12 +15,9 @@ even where the exact value would be representable; an exponent sum above
 exponent decides (above 1000000000 overflow, below -999999998 zero).
 
 For mod (y x MOD: the remainder of the division truncated toward zero,
-brought to the sign of x) the result may be `invalid` (a quotient with more
-than work_digits digits before the point, refused with "** Argument Invalid **")
-or `overflow` (the quotient overflows). The last step adds x to a remainder of
-the other sign; rows where that sum would need exponents work_digits or more
-apart (where the work registers' addition cuts the smaller operand first) are
-left out.
+brought to the sign of x by adding x, exact before the cut) the result may be
+`invalid` (a quotient with more than work_digits digits before the point,
+refused with "** Argument Invalid **") or `overflow` (the quotient overflows).
 
 usage: gen_arith_cases.py OPS COUNT SEED [PRECISIONS...] > file
   OPS is a comma list of add, sub, mul, div, mod.
@@ -175,10 +172,11 @@ def mod_result(y, x, ye, xe, prec, exact):
     with localcontext(exact):
         r = y % x  # Decimal's % keeps the sign of y: truncated division
         if r != 0 and (r < 0) != (x < 0):
-            if xe - (r.adjusted() + 1) >= wd:
-                return None
             r = r + x
-    return model(r, prec)
+    res = model(r, prec)
+    if res != "0" and int(res.split("e")[1]) < -999999998:
+        return "0"
+    return res
 
 
 def mod_case(rng, prec, exact):
@@ -201,8 +199,7 @@ def mod_case(rng, prec, exact):
         x, xt = Decimal(0), "0"
     elif zero < 0.05:
         y, yt = Decimal(0), "0"
-    res = mod_result(y, x, ye, xe, prec, exact)
-    return None if res is None else f"{prec} mod {yt} {xt} -> {res}"
+    return f"{prec} mod {yt} {xt} -> {mod_result(y, x, ye, xe, prec, exact)}"
 
 
 def value(sign, digits, e):
@@ -225,9 +222,7 @@ def main():
             print(md_case(rng, prec, op, exact))
             continue
         if op == "mod":
-            row = mod_case(rng, prec, exact)
-            if row:
-                print(row)
+            print(mod_case(rng, prec, exact))
             continue
         ya = random_digits(rng, prec)
         xa = random_digits(rng, prec)

@@ -1,6 +1,7 @@
 #include "arith/divide.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "arith/interrupt.h"
 #include "arith/messages.h"
@@ -85,27 +86,77 @@ int work_divide() {
     return work_normalize(2);
 }
 
-int work_remainder() {
+// W2 = |x| at offset xa minus the digits r[0 ... rn) at offset ra, both
+// positions of one frame whose first position has the exponent F; the
+// difference must not be negative. Exact: W2 holds every digit of it.
+static void divisor_minus(const int16_t *x, int n, int xa, const int16_t *r, int rn, int ra, int32_t F,
+                          int16_t sign) {
+    int len = xa + n > ra + rn ? xa + n : ra + rn;
+    assert(len <= max_buffer_digits);
+    work_clear(2);
+    int16_t *d = W2.digits;
+    std::memset(d, 0, (size_t)len * sizeof d[0]);
+    for (int j = 0; j < n; j++) d[xa + j] = x[j];
+    int borrow = 0;
+    for (int p = len - 1; p >= 0; p--) {
+        int v = d[p] - borrow - (p >= ra && p < ra + rn ? r[p - ra] : 0);
+        borrow = v < 0;
+        d[p] = (int16_t)(v + 10 * borrow);
+    }
+    assert(borrow == 0);
+    W2.exponent = F;
+    W2.sign = sign;
+    W2.count = (int16_t)len;
+}
+
+int work_modulo() {
     assert(W0.count > 0);
+    if (W1.count == 0) {
+        work_clear(2);
+        return 1;
+    }
+    const int16_t *x = W0.digits;
+    const int n = W0.count;
     // Quotient position w has the weight 10^(e - 1 - w): positions 0 ... e - 1
-    // lie before the point. With e <= 0 the quotient is below 1 and r = y.
-    int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
-    if (W1.count == 0 || e <= 0) {
+    // lie before the point, and x stands at offset e - 1 in y's positions.
+    const int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
+    if (e >= 1) {
+        assert(e <= work_digits + 2);
+        // W2's digits hold the integer quotient digits for a moment.
+        long_division(W1.digits, W1.count, x, n, (int)e - 1, W2.digits);
+        const int used = W1.count > (int)e - 1 + n ? W1.count : (int)e - 1 + n;
+        int first = 0;
+        while (first < used && W1.digits[first] == 0) first++;
+        if (first == used) {
+            work_clear(2);  // x divides y
+            return 1;
+        }
+        if (W1.sign == W0.sign) {
+            work_clear(2);
+            std::memcpy(W2.digits, W1.digits, (size_t)used * sizeof W2.digits[0]);
+            W2.exponent = W1.exponent;
+            W2.sign = W1.sign;
+            W2.count = (int16_t)used;
+        } else {
+            divisor_minus(x, n, (int)e - 1, W1.digits, used, 0, W1.exponent, W0.sign);
+        }
+        return work_normalize(2);
+    }
+    // |y| < |x|: the truncated quotient is 0 and r = y.
+    if (W1.sign == W0.sign) {
         work_copy(1, 2);
         return work_normalize(2);
     }
-    assert(e <= work_digits + 2);
-    const int positions = (int)e;
-    // W2's digits hold the integer quotient digits for a moment.
-    long_division(W1.digits, W1.count, W0.digits, W0.count, positions - 1, W2.digits);
-    int used = W1.count > positions - 1 + W0.count ? W1.count : positions - 1 + W0.count;
-    work_clear(2);
-    W2.exponent = W1.exponent;
-    W2.sign = W1.sign;
-    W2.count = (int16_t)used;
-    for (int i = 0; i < used; i++) W2.digits[i] = W1.digits[i];
-    // |r| < |x|, and r's last digit is no finer than the finer of x's and
-    // y's: for operands of at most precision digits r fits in work_digits
-    // digits, and the normalisation cuts only longer operands' remainders.
+    // |x| - |y| in x's positions, y starting at offset 1 - e. A y that starts
+    // beyond both x's last digit and the work_digits + 1 digits kept (offset
+    // `far` or more) changes the cut result only by being positive, so a
+    // single 1 at offset `far` stands for it.
+    const int far = (n > work_digits + 1 ? n : work_digits + 1) + 1;
+    if (1 - e >= far) {
+        const int16_t one = 1;
+        divisor_minus(x, n, 0, &one, 1, far, W0.exponent, W0.sign);
+    } else {
+        divisor_minus(x, n, 0, W1.digits, W1.count, (int)(1 - e), W0.exponent, W0.sign);
+    }
     return work_normalize(2);
 }

@@ -25,27 +25,19 @@ static int percent_routine() {
 }
 void command_percent() { two_operand_frame(percent_routine); }
 
-// y x MOD: y - x trunc(y / x), brought to the sign of x. The remainder of
-// the truncated division is taken exactly from the long division stopped at
-// the quotient's units digit; y - x trunc(y / x) through work registers
-// would cut the product to work_digits digits and lose the remainder's low
-// digits whenever the quotient has more than a few integer digits. A quotient
-// of more than work_digits digits before the point is refused: its remainder
-// would need all those digits.
+// y x MOD: y - x trunc(y / x), brought to the sign of x by adding x once.
+// Both steps are done exactly on the digits (work_modulo): through work
+// registers the product x trunc(y / x) would be cut to work_digits digits and
+// the remainder lose its low digits whenever the quotient has more than a few
+// integer digits, and adding x to a remainder far below it would drop the
+// remainder. A quotient of more than work_digits digits before the point is
+// refused: its remainder would need all those digits.
 static int mod_routine() {
     if (!work_divide()) return 0;
     // The normalised quotient's exponent is its number of digits before the point.
     if (W2.exponent > work_digits) return fail(msg_argument_invalid);
-    work_from_stack(stack_top, 0);
-    work_from_stack(stack_top - 1, 1);
-    if (!work_remainder()) return 0;
-    // |r| < |x|: one addition of x gives r the sign of x.
-    if (W2.count != 0 && W2.sign != W0.sign) {
-        work_copy(2, 0);
-        work_from_stack(stack_top, 1);
-        if (!work_add()) return 0;
-    }
-    return 1;
+    work_from_stack(stack_top - 1, 1);  // the division used up y; x is still in W0
+    return work_modulo();
 }
 
 void command_mod() {
