@@ -375,6 +375,7 @@ class TmuxScreenTest : public ::testing::Test {
         ASSERT_FALSE(dir_.empty());
         mkdir((dir_ + "/bin").c_str(), 0755);
         socket_ = "numbra-test-" + std::to_string(getpid());
+        unsetenv("TMUX");  // a server of its own, also when the tests run inside tmux
     }
     void TearDown() override {
         if (dir_.empty()) return;
@@ -395,7 +396,7 @@ class TmuxScreenTest : public ::testing::Test {
     }
 
     void start(const std::string &path) {
-        tmux("new-session -d -s calc -x 80 -y 25 \"cd '" + dir_ + "' && env -u PAGER PATH='" +
+        tmux("new-session -d -s calc -x 80 -y 25 \"cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" +
              path + "' TERM=screen '" NUMBRA_BINARY "'\"");
     }
 
