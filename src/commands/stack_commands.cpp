@@ -1,12 +1,80 @@
 #include "commands/stack_commands.h"
 
-// Not built yet: the stack commands issue fills these in.
-void command_drop() {}
-void command_dup() {}
-void command_swap() {}
-void command_rot() {}
-void command_over() {}
-void command_pick() {}
-void command_roll() {}
-void command_clst() {}
-void command_shows() {}
+#include "arith/number.h"
+#include "io/number_display.h"
+#include "platform/console.h"
+#include "shell/command_loop.h"
+
+// Pushes a copy of stack record i through W0. Refused, with the stack as it
+// was, when the stack file cannot take one more record.
+static void push_copy_of(int32_t i) {
+    if (!stack_push_check()) return;
+    work_from_stack(i, 0);
+    stack_top++;
+    work_to_stack(0, stack_top);
+}
+
+void command_drop() {
+    if (stack_top < 0) return;
+    stack_top--;
+}
+
+void command_dup() {
+    if (stack_top < 0) return;
+    push_copy_of(stack_top);
+}
+
+void command_swap() {
+    if (stack_top < 1) return;
+    work_from_stack(stack_top, 0);
+    work_from_stack(stack_top - 1, 1);
+    work_to_stack(1, stack_top);
+    work_to_stack(0, stack_top - 1);
+}
+
+void command_rot() {
+    if (stack_top < 2) return;
+    work_from_stack(stack_top - 2, 0);
+    work_from_stack(stack_top - 1, 1);
+    work_to_stack(1, stack_top - 2);
+    work_from_stack(stack_top, 1);
+    work_to_stack(1, stack_top - 1);
+    work_to_stack(0, stack_top);
+}
+
+void command_over() {
+    if (stack_top < 1) return;
+    push_copy_of(stack_top - 1);
+}
+
+// PICK and ROLL name a level by a count on top of the stack; the count is
+// consumed even when it names no level below it.
+void command_pick() {
+    int32_t n = pop_integer();
+    if (n < 0 || n > stack_top) return;
+    push_copy_of(stack_top - n);
+}
+
+void command_roll() {
+    int32_t n = pop_integer();
+    if (n <= 0 || n > stack_top) return;
+    work_from_stack(stack_top - n, 0);
+    for (int32_t i = stack_top - n; i < stack_top; i++) {
+        work_from_stack(i + 1, 1);
+        work_to_stack(1, i);
+    }
+    work_to_stack(0, stack_top);
+}
+
+void command_clst() { stack_top = -1; }
+
+void command_shows() {
+    for (int32_t i = stack_top; i >= 0; i--) {
+        work_from_stack(i, 0);
+        out_format("%i=>", (int)(stack_top - i));
+        display_number();
+        out_char('\n');
+    }
+    out_char('\n');
+    number_entered = 0;
+}

@@ -193,51 +193,77 @@ static off_t record_offset(const RecordFile *file, int32_t k) {
     return 7 + (off_t)k * file->record_size;
 }
 
-static void note_error(RecordFile *file) {
-    if (!file->io_error) file->io_error = errno ? errno : EIO;
+static void note_error(RecordFile *file, int error) {
+    if (!file->io_error) file->io_error = error ? error : EIO;
+}
+
+static int write_record(RecordFile *file, const uint8_t *record, int32_t k) {
+    return write_all(file->stream, record, file->record_size, record_offset(file, k));
+}
+
+static int read_record(RecordFile *file, uint8_t *record, int32_t k) {
+    return read_all(file->stream, record, file->record_size, record_offset(file, k));
+}
+
+// Cuts the file back to its header and old_count records after a failed
+// growth, keeping the errno of the failure.
+static void undo_growth(RecordFile *file, int32_t old_count) {
+    int saved = errno;
+    (void)!ftruncate(file->stream, record_offset(file, old_count));
+    errno = saved;
 }
 
 // Appends template copies up to and including record k and updates the header.
-// On failure the file is cut back to its old length.
+// On failure the file is cut back to its old length and record_count is kept.
 static int grow_to(RecordFile *file, int32_t k) {
-    enum { batch = 64 };
-    static uint8_t buffer[batch * 1200];
+    enum { batch = 64, batch_record_room = 1200 };
+    static uint8_t buffer[batch * batch_record_room];
     int32_t old_count = file->record_count;
     size_t per = file->record_size;
-    int copies = per <= 1200 ? batch : 1;
-    uint8_t *block = per <= 1200 ? buffer : file->template_record;
-    for (int i = 0; i < copies && per <= 1200; i++) std::memcpy(buffer + i * per, file->template_record, per);
+    bool batched = per <= batch_record_room;
+    int copies = batched ? batch : 1;
+    const uint8_t *block = batched ? buffer : file->template_record;
+    for (int i = 0; i < copies && batched; i++) std::memcpy(buffer + i * per, file->template_record, per);
     for (int32_t next = old_count; next <= k;) {
         int32_t n = k - next + 1 < copies ? k - next + 1 : copies;
         if (!write_all(file->stream, block, (size_t)n * per, record_offset(file, next))) {
-            int saved = errno;
-            (void)!ftruncate(file->stream, record_offset(file, old_count));
-            errno = saved;
+            undo_growth(file, old_count);
             return 0;
         }
         next += n;
     }
     uint8_t count[4];
     put_le32(count, k + 1);
-    if (!write_all(file->stream, count, 4, 0)) return 0;
+    if (!write_all(file->stream, count, 4, 0)) {
+        undo_growth(file, old_count);
+        return 0;
+    }
     file->record_count = k + 1;
     return 1;
 }
 
+// What a fetch hands out when record k cannot be held in its slot: a copy of
+// the template in the scratch area, or record k read there when read_k.
+// The slot is left as it was, so no cached change is lost.
+static uint8_t *fetch_failed(RecordFile *file, int error, int32_t k, bool read_k) {
+    note_error(file, error);
+    if (!read_k || !read_record(file, file->scratch_record, k))
+        std::memcpy(file->scratch_record, file->template_record, file->record_size);
+    return file->scratch_record;
+}
+
 uint8_t *record_fetch(RecordFile *file, int32_t k) {
+    if (k < 0) return fetch_failed(file, EINVAL, k, false);
+    if (k > record_index_limit(file->record_size)) return fetch_failed(file, EFBIG, k, false);
     uint8_t *slot = file->cache + (size_t)(k % file->slot_count) * file->slot_size;
     int32_t tag = get_le32(slot);
     if (tag == k) return slot + 4;
-    if (k >= file->record_count && !grow_to(file, k)) {
-        note_error(file);
-        std::memcpy(file->scratch_record, file->template_record, file->record_size);
-        return file->scratch_record;
-    }
-    if (tag >= 0 && !write_all(file->stream, slot + 4, file->record_size, record_offset(file, tag)))
-        note_error(file);
-    if (!read_all(file->stream, slot + 4, file->record_size, record_offset(file, k))) {
-        note_error(file);
-        std::memcpy(slot + 4, file->template_record, file->record_size);
+    if (k >= file->record_count && !grow_to(file, k)) return fetch_failed(file, errno, k, false);
+    if (tag >= 0 && !write_record(file, slot + 4, tag)) return fetch_failed(file, errno, k, true);
+    if (!read_record(file, slot + 4, k)) {
+        // The slot's record went back to the file; the slot is empty now.
+        put_le32(slot, -1);
+        return fetch_failed(file, errno, k, false);
     }
     put_le32(slot, k);
     return slot + 4;
@@ -247,7 +273,7 @@ int record_reserve(RecordFile *file, int32_t k) {
     if (k < 0 || k > record_index_limit(file->record_size)) return fail(msg_argument_invalid);
     if (k < file->record_count) return 1;
     if (grow_to(file, k)) return 1;
-    note_error(file);
+    note_error(file, errno);
     return record_file_check(file);
 }
 
@@ -263,8 +289,7 @@ void record_file_close(RecordFile *file) {
     for (uint16_t i = 0; i < file->slot_count; i++) {
         uint8_t *slot = file->cache + (size_t)i * file->slot_size;
         int32_t tag = get_le32(slot);
-        if (tag >= 0 && !write_all(file->stream, slot + 4, file->record_size, record_offset(file, tag)))
-            note_error(file);
+        if (tag >= 0 && !write_record(file, slot + 4, tag)) note_error(file, errno);
     }
     std::free(file->cache);
     close(file->stream);

@@ -36,12 +36,23 @@ int32_t record_index_limit(uint16_t record_size);
 
 // Address of record k's bytes in the cache, valid until the next fetch that
 // misses in the same slot. Grows the file with template copies when k is past
-// the end. A failed file access is remembered in io_error (see record_file_check).
+// the end.
+//
+// Errors: a fetch that cannot give record k its slot (the file cannot grow,
+// the evicted record cannot be written back, record k cannot be read, or k is
+// negative or beyond record_index_limit) leaves the slot as it was, so no
+// change made through the cache is lost, and hands out a scratch record
+// instead: record k as read from the file, or else a copy of the template.
+// Changes made to it are dropped. The first such failure is remembered in
+// io_error until record_file_check reports it. A growth that fails is undone:
+// the file keeps its old length and header.
 uint8_t *record_fetch(RecordFile *file, int32_t k);
 
-// Makes sure records 0 ... k exist in the file, so that a later fetch of k
-// cannot fail. Returns 0 after "** Argument Invalid **" when k lies beyond
-// record_index_limit, or after a disk error message when the file cannot grow.
+// Makes sure records 0 ... k exist in the file, so that later fetches of
+// them never have to grow it. Returns 0 after "** Argument Invalid **" when k
+// is negative or beyond record_index_limit, or after the disk error message
+// of record_file_check when the file cannot grow; nothing is changed then.
+// Commands call it before they change anything.
 [[nodiscard]] int record_reserve(RecordFile *file, int32_t k);
 
 // Reports a file access that failed since the last check: prints
