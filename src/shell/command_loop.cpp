@@ -6,6 +6,7 @@
 #include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "finance/tvm_commands.h"
 #include "io/number_display.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
@@ -33,6 +34,7 @@ static void reset_settings() {
     fix_decimals = 2;
     stack_top = -1;
     number_entered = 0;
+    tvm_reset_settings();
 }
 
 int calculator_startup() {
