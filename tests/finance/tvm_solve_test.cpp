@@ -16,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "arith/add_subtract.h"
+#include "arith/divide.h"
 #include "arith/number.h"
+#include "io/number_entry.h"
 #include "finance/tvm_solve.h"
 #include "support/calculator_fixture.h"
 
@@ -58,17 +61,11 @@ long double value_of(int k) {
     return w.sign == sign_minus ? -v : v;
 }
 
-class TvmSolver : public CalculatorTest {};
-
-}  // namespace
-
-TEST_F(TvmSolver, AgreesWithTheEquationSolvedIndependently) {
-    std::vector<TvmCase> cases = load_tvm_cases();
-    ASSERT_GT(cases.size(), 150u);
-    long double worst = 0, worst_of_bound = 0;
-    int wider = 0;
-    for (const TvmCase &c : cases) {
-        SCOPED_TRACE("tvm_cases.txt line " + std::to_string(c.line));
+class TvmSolver : public CalculatorTest {
+  protected:
+    // Sets up the case from CLRF on and solves it; the result is left in W0
+    // (from the stack) and in W1 (from the sought variable's register).
+    void solve_case(const TvmCase &c) {
         stack_top = -1;
         EXPECT_EQ(run("CLRF"), "** DE CF=1 PF=1 **\n");
         EXPECT_EQ(run(c.cf + " CF " + c.pf + " PF"), "");
@@ -86,7 +83,25 @@ TEST_F(TvmSolver, AgreesWithTheEquationSolvedIndependently) {
         ASSERT_EQ(stack_top, -1);
         EXPECT_EQ(run(c.sought), "");
         ASSERT_EQ(stack_top, 0);
+        int reg = 1;
+        while (c.sought != variable_names[reg - 1]) reg++;
+        work_from_register(reg, 1);
         work_from_stack(0, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(TvmSolver, AgreesWithTheEquationSolvedIndependently) {
+    std::vector<TvmCase> cases = load_tvm_cases();
+    ASSERT_GT(cases.size(), 150u);
+    long double worst = 0, worst_of_bound = 0;
+    int wider = 0;
+    for (const TvmCase &c : cases) {
+        SCOPED_TRACE("tvm_cases.txt line " + std::to_string(c.line));
+        solve_case(c);
+        // The result is in the sought variable's register as well.
+        EXPECT_EQ(stored_form(1), stored_form(0));
         long double got = value_of(0);
         long double want = std::strtold(c.result.c_str(), nullptr);
         long double error = std::fabs(got - want) / std::fabs(want);
@@ -94,13 +109,30 @@ TEST_F(TvmSolver, AgreesWithTheEquationSolvedIndependently) {
         if (error > worst) worst = error;
         if (error / c.tolerance > worst_of_bound) worst_of_bound = error / c.tolerance;
         if (c.tolerance > 1e-14L) wider++;
-        // The result is in the sought variable's register as well.
-        int reg = 1;
-        while (c.sought != variable_names[reg - 1]) reg++;
-        work_from_register(reg, 1);
-        EXPECT_EQ(stored_form(1), stored_form(0));
     }
     std::printf("%zu cases, %d with a bound above 1e-14; largest relative error %.3Lg, "
                 "largest fraction of its bound %.3Lg\n",
                 cases.size(), wider, worst, worst_of_bound);
+}
+
+// At 40 digits the 18-digit losses are gone: every case must agree with the
+// 30 digits of its reference to within 1e-26, whatever its bound at 18.
+TEST_F(TvmSolver, AtFortyDigitsAgreesToTheReferencesLastDigits) {
+    std::vector<TvmCase> cases = load_tvm_cases();
+    EXPECT_EQ(run("40 PREC"), "");
+    int32_t worst_exponent = -1000;
+    for (const TvmCase &c : cases) {
+        SCOPED_TRACE("tvm_cases.txt line " + std::to_string(c.line));
+        solve_case(c);
+        work_copy(0, 1);
+        ASSERT_EQ(parse_number(c.result.c_str()), 1) << c.result;
+        ASSERT_EQ(work_subtract(), 1);  // W2 = result - reference
+        if (W2.count == 0) continue;
+        work_copy(2, 1);
+        ASSERT_EQ(parse_number(c.result.c_str()), 1);
+        ASSERT_EQ(work_divide(), 1);
+        EXPECT_LE(W2.exponent, -26) << c.sought << " off by " << stored_form(2) << " relative";
+        if (W2.exponent > worst_exponent) worst_exponent = W2.exponent;
+    }
+    std::printf("largest relative error at 40 digits below 1e%d\n", (int)worst_exponent);
 }
