@@ -2,6 +2,7 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
+#include "arith/int_fract_round.h"
 #include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
@@ -263,12 +264,78 @@ static int exp_with_block(int32_t D, int32_t N, SavedNumber *block) {
     return 1;
 }
 
+// Digits from .. from + n - 1 of ln 10 (counted from 0) into register k, as
+// the value they carry in ln 10; cut to work_digits.
+static void load_ln_10_digits(int k, int from, int n) {
+    const ConstantEntry &c = constant_table[constant_ln_10];
+    WorkRegister &w = work_register(k);
+    work_clear(k);
+    w.exponent = c.exponent - from;
+    w.sign = sign_plus;
+    if (from + n > constant_digits) n = constant_digits - from;
+    for (int i = 0; i < n; i++) {
+        int d = from + i;
+        w.digits[i] = (int16_t)(c.pieces[d / 500][d % 500] - '0');
+    }
+    w.count = (int16_t)n;
+    (void)work_normalize(k);
+}
+
+// e^x = 10^q e^r for 10^7 <= |x| < 10^9, with q = x / ln 10 truncated and
+// r = x - q ln 10 below ln 10 in magnitude.
+//
+// e^x itself turns a relative error of x into one |x| times larger, so for
+// x near 10^9 the result would need nine digits beyond the guard digits;
+// powering e cut to work_digits loses them (up to 3.6 units of the last
+// digit at e^500000000). Here r is formed from ln 10 in two parts, L1 = its
+// first work_digits - 9 digits and L2 the next ones up to the table's
+// 1100: q L1 is exact (q has at most 9 digits), x - q L1 is exact (it is
+// below 3 with digits from 10^(10 - work_digits) on), and q L2 brings the
+// error of r to q 10^-1099 at most. The decades are then exact.
+static int exp_by_decades() {
+    SavedNumber *X;
+    if (!saved_block_allocate(1, &X)) return 0;
+    work_save(0, X);
+    int result = 0;
+    do {
+        const int hi_digits = work_digits - 9;
+        work_copy(0, 1);
+        (void)load_ln_10(0);
+        if (!work_divide()) break;
+        work_copy(2, 0);
+        if (!work_integer_part()) break;
+        int32_t q = W0.count == 0 ? 0 : leading_integer(W0.exponent);
+        if (W0.sign == sign_minus) q = -q;
+        load_ln_10_digits(1, 0, hi_digits);
+        if (!work_multiply()) break;  // q L1, exact
+        work_copy(2, 0);
+        work_restore(X, 1);
+        if (!work_subtract()) break;  // x - q L1, exact
+        work_save(2, X);
+        work_set_integer(0, q);
+        load_ln_10_digits(1, hi_digits, work_digits);
+        if (!work_multiply()) break;  // q L2
+        work_copy(2, 0);
+        work_restore(X, 1);
+        if (!work_subtract()) break;  // r
+        work_copy(2, 0);
+        saved_block_release(X);
+        X = nullptr;
+        if (!work_exp()) break;
+        W2.exponent = wrap_add(W2.exponent, q);
+        result = work_normalize(2);
+    } while (false);
+    saved_block_release(X);
+    return result;
+}
+
 int work_exp() {
     if (W0.count == 0) {
         work_set_integer(2, 1);
         return 1;
     }
     if (W0.exponent > 9) return fail(msg_overflow);
+    if (W0.exponent >= 8) return exp_by_decades();
     if (w0_is_integer()) {
         (void)load_e(1);
         return work_power();
@@ -303,6 +370,27 @@ int work_exp() {
     return 1;
 }
 
+// 10^x for a non-integer x = v + f (v its integer part toward zero, f the
+// fraction with x's sign): e^(f ln 10) shifted by v decades. The integer
+// part is split off exactly because x ln 10 carries an error of a unit in
+// its last digit, which e^(x ln 10) turns into a relative error as large as
+// x ln 10 itself: for |x| near 10^8 that is more than the guard digits hold.
+static int exp10_fraction() {
+    int32_t v = 0;
+    if (W0.exponent > 0) {
+        v = leading_integer(W0.exponent);
+        if (W0.sign == sign_minus) v = -v;
+        for (int i = 0; i < W0.exponent; i++) W0.digits[i] = 0;
+        (void)work_normalize(0);
+    }
+    (void)load_ln_10(1);
+    if (!work_multiply()) return 0;
+    work_copy(2, 0);
+    if (!work_exp()) return 0;
+    W2.exponent = wrap_add(W2.exponent, v);
+    return work_normalize(2);
+}
+
 int work_exp10() {
     if (W0.count == 0) {
         work_set_integer(2, 1);
@@ -315,12 +403,7 @@ int work_exp10() {
         }
         return fail(msg_overflow);
     }
-    if (!w0_is_integer()) {
-        (void)load_ln_10(1);
-        if (!work_multiply()) return 0;
-        work_copy(2, 0);
-        return work_exp();
-    }
+    if (!w0_is_integer()) return exp10_fraction();
     int32_t v = leading_integer(W0.exponent);
     if (W0.sign == sign_minus) v = -v;
     work_clear(2);

@@ -29,6 +29,7 @@ const MemoryCase memory_cases[] = {
     {18, "2.5", "EXPE", 2},    // halvings and series, then e^2 by powering inside
     {18, "-0.5", "EXPE", 1},
     {18, "3", "EXPE", 1},      // integer: powering only
+    {18, "500000000.5", "EXPE", 2},  // decades split off, then exp of the rest (0.388...)
     {50, "0.5", "EXP10", 2},   // exp of 1.15..., e^1 by powering inside
     {18, "1.5 7", "^", 1},     // integer exponent
     {18, "1.5 -7", "^", 1},
