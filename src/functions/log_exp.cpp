@@ -58,9 +58,10 @@ static void ln_reduce_step(int k) {
     W0.digits[k - 1] = (int16_t)(W0.digits[k - 1] - borrow);
 }
 
-// ln m for 1 <= m < 1.00002 in W0: 2 (z + z^3/3 + z^5/5 + ...) with
-// z = (m - 1)/(m + 1) < 10^-5, so each term gains ten digits. S, Q, R as
-// in the block. Result in W2.
+// ln m for 0.99998 <= m < 1.00002 in W0: 2 (z + z^3/3 + z^5/5 + ...) with
+// z = (m - 1)/(m + 1), |z| <= 10^-5, so each term gains ten digits; the sum
+// stops when a term no longer reaches its last digit. S, Q, R as in the
+// block. Result in W2.
 static int ln_series(SavedNumber *S, SavedNumber *Q, SavedNumber *R) {
     work_copy(0, 1);
     work_set_integer(0, 1);
