@@ -1,8 +1,12 @@
 // Every SavedNumber block allocation of every elementary function made to
 // fail in turn: the command prints "** Insufficient Memory **", and the
-// stack, the precision and the heap are as before.
+// stack, the precision and the heap are as before. Likewise every
+// multiplication and division inside them made to fail in turn (through the
+// interrupt budget): each path out releases its blocks and puts the
+// precision back.
 #include <gtest/gtest.h>
 
+#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/function_support.h"
@@ -64,6 +68,32 @@ TEST_F(MemoryFailure, EveryAllocationFailedInTurnChangesNothing) {
             EXPECT_EQ(stack_snapshot(), before) << c.operands << " " << c.command << " failing allocation " << i;
         }
         EXPECT_EQ(tried, c.allocations) << c.operands << " " << c.command;
+    }
+}
+
+TEST_F(MemoryFailure, EveryPrimitiveFailedInTurnChangesNothing) {
+    for (const MemoryCase &c : memory_cases) {
+        if (c.precision > 50) continue;  // the same paths, shorter
+        for (int64_t i = 0;; i++) {
+            stack_top = -1;
+            set_precision(max_precision);
+            run(std::string("7 ") + c.operands);
+            set_precision((int16_t)c.precision);
+            std::vector<std::string> before = stack_snapshot();
+            interrupt_budget = i;
+            std::string out = run(c.command);
+            bool hit = interrupt_budget < 0;
+            interrupt_budget = -1;
+            (void)interrupt_clear();
+            EXPECT_EQ(saved_blocks_live, 0) << c.operands << " " << c.command << " failing step " << i;
+            EXPECT_EQ(precision, c.precision) << c.operands << " " << c.command << " failing step " << i;
+            if (!hit) {
+                EXPECT_GE(i, 2) << c.operands << " " << c.command;  // some steps were failed
+                break;
+            }
+            EXPECT_EQ(out, "** Interrupted **\n") << c.operands << " " << c.command << " failing step " << i;
+            EXPECT_EQ(stack_snapshot(), before) << c.operands << " " << c.command << " failing step " << i;
+        }
     }
 }
 
