@@ -3,9 +3,11 @@
 // temporary directory with a file size limit (a growing file then meets the
 // disk-error path instead of filling the disk); each input starts from a
 // freshly started calculator, and the work of a line is bounded by an
-// interrupt budget. Lines are filtered as piped input is.
+// interrupt budget. Lines are filtered as piped input is. The process changes
+// into its directory, so give libFuzzer absolute corpus and artifact paths.
 #include <cassert>
 #include <cstdint>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>
@@ -17,12 +19,19 @@
 #include "platform/console.h"
 #include "shell/command_loop.h"
 
+static char private_directory[] = "/tmp/numbra-fuzz-XXXXXX";
+
+static void remove_private_directory() { (void)rmdir(private_directory); }
+
 static void enter_private_directory() {
     static bool done = false;
     if (done) return;
     done = true;
-    char path[] = "/tmp/numbra-fuzz-XXXXXX";
-    if (!mkdtemp(path) || chdir(path) != 0) std::abort();
+    if (!mkdtemp(private_directory) || chdir(private_directory) != 0) std::abort();
+    std::atexit(remove_private_directory);
+    // A write past the limit then fails with EFBIG, which the record file
+    // reports as a disk error, instead of raising SIGXFSZ.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {64u << 20, 64u << 20};
     setrlimit(RLIMIT_FSIZE, &limit);
 }

@@ -1,6 +1,7 @@
 #include "commands/register_commands.h"
 
 #include "arith/int_fract_round.h"
+#include "arith/interrupt.h"
 #include "arith/messages.h"
 #include "arith/number.h"
 #include "io/number_display.h"
@@ -103,7 +104,14 @@ void command_view() {
     if (r.first >= 0) {
         int32_t highest = r.first + (r.last - r.first) / r.step * r.step;
         if (!record_reserve(register_file, highest)) return put_back_control_number();
+        // The display uses W1, so the control number waits in its record
+        // above the top, from where an interrupted listing takes it back.
+        work_to_stack(1, stack_top + 1);
         for (int32_t i = r.first; i <= r.last; i += r.step) {
+            if (interrupted()) {
+                stack_top++;
+                return;
+            }
             work_from_register(i, 0);
             out_format("%i =>", (int)i);
             display_number();
@@ -124,6 +132,9 @@ void command_stom() {
     int32_t in_range = (r.last - r.first) / r.step + 1;
     int32_t stored = in_range < stack_top + 1 ? in_range : stack_top + 1;
     if (!record_reserve(register_file, r.first + (stored - 1) * r.step)) return put_back_control_number();
+    // At most a thousand quick moves follow (b has three digits): a request
+    // is taken before the first, so an interrupted STOM has moved nothing.
+    if (interrupted()) return put_back_control_number();
     for (int32_t i = r.first; i <= r.last && stack_top >= 0; i += r.step) {
         work_from_stack(stack_top, 0);
         work_to_register(0, i);
@@ -142,7 +153,12 @@ void command_rclm() {
     int32_t pushes = (r.last - lowest) / r.step + 1;
     if (!record_reserve(register_file, r.last) || !record_reserve(stack_file, stack_top + pushes))
         return put_back_control_number();
+    int32_t top = stack_top;
     for (int32_t i = r.last; i >= r.first && i >= 0; i -= r.step) {
+        if (interrupted()) {
+            stack_top = top;  // the pushed copies are dropped again
+            return put_back_control_number();
+        }
         stack_top++;
         work_from_register(i, 0);
         work_to_stack(0, stack_top);

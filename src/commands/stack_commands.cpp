@@ -1,5 +1,6 @@
 #include "commands/stack_commands.h"
 
+#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "io/number_display.h"
 #include "platform/console.h"
@@ -55,11 +56,25 @@ void command_pick() {
     push_copy_of(stack_top - n);
 }
 
+// Undoes the first moves of an interrupted ROLL: entries bottom ... moved - 1
+// went one level down and the entry from bottom waits in W0. The count,
+// still in its record above the top, goes back on the stack.
+static void unroll(int32_t bottom, int32_t moved) {
+    for (int32_t i = moved - 1; i >= bottom; i--) {
+        work_from_stack(i, 1);
+        work_to_stack(1, i + 1);
+    }
+    work_to_stack(0, bottom);
+    stack_top++;
+}
+
 void command_roll() {
     int32_t n = pop_integer();
     if (n <= 0 || n > stack_top) return;
-    work_from_stack(stack_top - n, 0);
-    for (int32_t i = stack_top - n; i < stack_top; i++) {
+    int32_t bottom = stack_top - n;
+    work_from_stack(bottom, 0);
+    for (int32_t i = bottom; i < stack_top; i++) {
+        if (interrupted()) return unroll(bottom, i);  // a deep roll of a long stack
         work_from_stack(i + 1, 1);
         work_to_stack(1, i);
     }
@@ -70,6 +85,7 @@ void command_clst() { stack_top = -1; }
 
 void command_shows() {
     for (int32_t i = stack_top; i >= 0; i--) {
+        if (interrupted()) return;  // a long listing stops; the stack is untouched
         work_from_stack(i, 0);
         out_format("%i=>", (int)(stack_top - i));
         display_number();

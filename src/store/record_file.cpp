@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "arith/interrupt.h"
 #include "arith/messages.h"
 #include "platform/console.h"
 
@@ -213,9 +214,13 @@ static void undo_growth(RecordFile *file, int32_t old_count) {
     errno = saved;
 }
 
+enum GrowthResult { growth_done, growth_failed, growth_interrupted };
+
 // Appends template copies up to and including record k and updates the header.
 // On failure the file is cut back to its old length and record_count is kept.
-static int grow_to(RecordFile *file, int32_t k) {
+// An interruptible growth (up to 2 GB for a high register number) also stops
+// on an interrupt request between batches, and is cut back the same way.
+static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = false) {
     enum { batch = 64, batch_record_room = 1200 };
     static uint8_t buffer[batch * batch_record_room];
     int32_t old_count = file->record_count;
@@ -225,10 +230,14 @@ static int grow_to(RecordFile *file, int32_t k) {
     const uint8_t *block = batched ? buffer : file->template_record;
     for (int i = 0; i < copies && batched; i++) std::memcpy(buffer + i * per, file->template_record, per);
     for (int32_t next = old_count; next <= k;) {
+        if (interruptible && interrupted()) {
+            undo_growth(file, old_count);
+            return growth_interrupted;
+        }
         int32_t n = k - next + 1 < copies ? k - next + 1 : copies;
         if (!write_all(file->stream, block, (size_t)n * per, record_offset(file, next))) {
             undo_growth(file, old_count);
-            return 0;
+            return growth_failed;
         }
         next += n;
     }
@@ -236,10 +245,10 @@ static int grow_to(RecordFile *file, int32_t k) {
     put_le32(count, k + 1);
     if (!write_all(file->stream, count, 4, 0)) {
         undo_growth(file, old_count);
-        return 0;
+        return growth_failed;
     }
     file->record_count = k + 1;
-    return 1;
+    return growth_done;
 }
 
 // What a fetch hands out when record k cannot be held in its slot: a copy of
@@ -258,7 +267,7 @@ uint8_t *record_fetch(RecordFile *file, int32_t k) {
     uint8_t *slot = file->cache + (size_t)(k % file->slot_count) * file->slot_size;
     int32_t tag = get_le32(slot);
     if (tag == k) return slot + 4;
-    if (k >= file->record_count && !grow_to(file, k)) return fetch_failed(file, errno, k, false);
+    if (k >= file->record_count && grow_to(file, k) != growth_done) return fetch_failed(file, errno, k, false);
     if (tag >= 0 && !write_record(file, slot + 4, tag)) return fetch_failed(file, errno, k, true);
     if (!read_record(file, slot + 4, k)) {
         // The slot's record went back to the file; the slot is empty now.
@@ -272,7 +281,11 @@ uint8_t *record_fetch(RecordFile *file, int32_t k) {
 int record_reserve(RecordFile *file, int32_t k) {
     if (k < 0 || k > record_index_limit(file->record_size)) return fail(msg_argument_invalid);
     if (k < file->record_count) return 1;
-    if (grow_to(file, k)) return 1;
+    switch (grow_to(file, k, true)) {
+    case growth_done: return 1;
+    case growth_interrupted: return 0;  // "** Interrupted **" is printed already
+    case growth_failed: break;
+    }
     note_error(file, errno);
     return record_file_check(file);
 }

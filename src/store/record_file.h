@@ -51,7 +51,8 @@ uint8_t *record_fetch(RecordFile *file, int32_t k);
 // Makes sure records 0 ... k exist in the file, so that later fetches of
 // them never have to grow it. Returns 0 after "** Argument Invalid **" when k
 // is negative or beyond record_index_limit, or after the disk error message
-// of record_file_check when the file cannot grow; nothing is changed then.
+// of record_file_check when the file cannot grow, or after "** Interrupted **"
+// when an interrupt request stopped a long growth; nothing is changed then.
 // Commands call it before they change anything.
 [[nodiscard]] int record_reserve(RecordFile *file, int32_t k);
 
