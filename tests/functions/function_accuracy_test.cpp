@@ -90,3 +90,17 @@ std::string row_name(const ::testing::TestParamInfo<RefRow> &info) {
 INSTANTIATE_TEST_SUITE_P(Refs, FunctionAccuracy, ::testing::ValuesIn(load_rows()), row_name);
 
 }  // namespace
+
+// The measure itself, on differences worked out by hand.
+TEST(UnitsOff, MeasuresInUnitsOfTheLastStoredDigit) {
+    EXPECT_DOUBLE_EQ(units_off("0.123e1", "0.12300000e1", 3), 0.0);
+    EXPECT_DOUBLE_EQ(units_off("0.124e1", "0.12300000e1", 3), 1.0);
+    EXPECT_DOUBLE_EQ(units_off("0.122e1", "0.12350000e1", 3), 1.5);
+    EXPECT_NEAR(units_off("0.1e1", "0.999999e0", 3), 0.001, 1e-12);
+    // Either side of a power of ten the finer unit counts: 10^-3 here.
+    EXPECT_NEAR(units_off("0.999e0", "0.1000001e1", 3), 1.001, 1e-9);
+    EXPECT_NEAR(units_off("-0.5e-3", "-0.50000002e-3", 3), 2e-5, 1e-12);
+    EXPECT_GT(units_off("-0.5e0", "0.5e0", 3), 1e100);
+    EXPECT_GT(units_off("0.5e2", "0.5e0", 3), 1e100);
+    EXPECT_DOUBLE_EQ(units_off("0", "0", 18), 0.0);
+}

@@ -49,7 +49,8 @@ double units_off(const std::string &result, const std::string &reference, int pr
     long shift = f.exponent - r.exponent;
     if (shift < -1 || shift > 1) return 1e300;
     std::string a = r.digits, b = f.digits;
-    if (shift == 1) a = "0" + a;
+    // Across a power of ten the unit is the finer one of the two.
+    if (shift == 1) a = "0" + a, precision += 1;
     if (shift == -1) b = "0" + b, precision += 1;
     size_t n = std::max(a.size(), b.size()) + 1;
     a.resize(n, '0'), b.resize(n, '0');

@@ -13,7 +13,8 @@ bool enter_w0(const std::string &typed);
 std::string register_form(int k);
 
 // |result - reference| in units of the last of `precision` significant
-// digits of the reference. Both are in the "[-]0.DIGITSeEXPONENT" form (or
+// digits (of the smaller number when the two lie either side of a power of
+// ten). Both are in the "[-]0.DIGITSeEXPONENT" form (or
 // "0"); the reference carries more digits than the result. Returns a large
 // value when the signs differ or the magnitudes are far apart.
 double units_off(const std::string &result, const std::string &reference, int precision);
