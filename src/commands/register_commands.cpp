@@ -7,6 +7,7 @@
 #include "io/number_display.h"
 #include "platform/console.h"
 #include "shell/command_loop.h"
+#include "platform/progress.h"
 
 // Registers are reached only after record_reserve has made sure REG.VAR holds
 // them: a register number beyond what the file can address is refused with
@@ -108,6 +109,7 @@ void command_view() {
         // above the top, from where an interrupted listing takes it back.
         work_to_stack(1, stack_top + 1);
         for (int32_t i = r.first; i <= r.last; i += r.step) {
+            progress_count("registers", i, r.last);
             if (interrupted()) {
                 stack_top++;
                 return;

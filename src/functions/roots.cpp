@@ -10,6 +10,7 @@
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/saved_block.h"
+#include "platform/progress.h"
 
 int sqrt_ended_alternating = 0;
 
@@ -165,6 +166,7 @@ int work_factorial() {
     int32_t n = leading_integer(W0, W0.exponent);
     work_set_integer(2, 6);
     for (int32_t i = 4; i <= n; i++) {
+        progress_count("factors", i, n);
         work_set_integer(0, i);
         work_copy(2, 1);
         if (!work_multiply()) return 0;

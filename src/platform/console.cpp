@@ -2,7 +2,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
+#include "platform/progress.h"
 #include "platform/terminal.h"
 
 bool stdin_is_terminal = false;
@@ -13,6 +15,7 @@ static std::string *capture_sink = nullptr;
 void console_capture(std::string *sink) { capture_sink = sink; }
 
 void out_char(char c) {
+    progress_before_output(&c, 1);
     if (capture_sink)
         capture_sink->push_back(c);
     else
@@ -20,6 +23,7 @@ void out_char(char c) {
 }
 
 void out_text(const char *text) {
+    progress_before_output(text, std::strlen(text));
     if (capture_sink)
         capture_sink->append(text);
     else
@@ -47,6 +51,7 @@ void out_marker() {
 }
 
 void out_write_now(const char *bytes, size_t length) {
+    progress_before_output(bytes, length);
     if (capture_sink) {
         capture_sink->append(bytes, length);
         return;

@@ -10,6 +10,7 @@
 #include "io/number_display.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
+#include "platform/progress.h"
 #include "shell/command_table.h"
 #include "shell/line_editor.h"
 #include "shell/tokenizer.h"
@@ -79,7 +80,9 @@ static void check_record_files() {
 static int run_word(const char *word) {
     if (word[0] == '\0') return 1;
     if (CommandHandler handler = find_command(word)) {
+        progress_start(word);
         handler();
+        progress_end();
         check_record_files();
         return !interrupt_clear();
     }

@@ -1,0 +1,175 @@
+// The progress line of a long command: at a terminal it appears after about
+// a second, is redrawn in place and erased before the command's own output,
+// so the screen ends up as a piped run prints it; when standard output is
+// not a terminal, or input comes from a pipe, nothing of it is written.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "e2e/terminal_session.h"
+#include "support/e2e_support.h"
+
+namespace {
+
+const char erase_line[] = "\r\x1b[K";
+const char draw_start[] = "\r  FACT: ";
+// A factorial at 1075 digits that keeps this build busy for about three
+// seconds: long enough to show the line, short enough for the suite (the
+// sanitizer build is several times slower than the release build).
+int busy_factorial() {
+    static int n = 0;
+    if (n == 0) {
+        long start = session_now_ms();
+        RunResult r = run_numbra("1075 PREC 20000 FACT\n");
+        long ms = session_now_ms() - start;
+        EXPECT_EQ(r.status, 0);
+        long scaled = 20000L * 3000 / (ms > 1 ? ms : 1);
+        n = (int)(scaled < 100000 ? 100000 : scaled > 999999 ? 999999 : scaled);
+    }
+    return n;
+}
+
+std::string long_line() { return "1075 PREC " + std::to_string(busy_factorial()) + " FACT"; }
+
+// The decimal exponent of n! as scientific notation shows it.
+std::string factorial_exponent(int n) {
+    return " e" + std::to_string((long)std::floor(std::lgamma(n + 1.0) / std::log(10.0)));
+}
+
+class ProgressTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = new_temp_dir();
+        ASSERT_FALSE(dir_.empty());
+    }
+    void TearDown() override {
+        session_end(s_);
+        remove_temp_dir(dir_);
+    }
+    void start(const std::string &stdout_path = "") {
+        ASSERT_TRUE(session_start(s_, NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_},
+                                  stdout_path));
+    }
+    std::string dir_;
+    TerminalSession s_;
+};
+
+std::string crlf(const std::string &text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// The text with every progress draw and every erase taken out; each draw
+// must be followed by another draw or by an erase.
+std::string without_progress(const std::string &shown) {
+    std::string rest;
+    size_t at = 0;
+    while (at < shown.size()) {
+        if (shown.compare(at, sizeof draw_start - 1, draw_start) == 0) {
+            size_t end = shown.find("\x1b[K", at);
+            EXPECT_NE(end, std::string::npos);
+            if (end == std::string::npos) return rest;
+            EXPECT_LE(end - at - 1, 79u) << "the line must fit one row";
+            at = end + 3;
+            bool followed = shown.compare(at, sizeof draw_start - 1, draw_start) == 0 ||
+                            shown.compare(at, sizeof erase_line - 1, erase_line) == 0;
+            EXPECT_TRUE(followed) << "a draw not replaced or erased before "
+                                  << ::testing::PrintToString(shown.substr(at, 20));
+        } else if (shown.compare(at, sizeof erase_line - 1, erase_line) == 0) {
+            at += sizeof erase_line - 1;
+        } else {
+            rest += shown[at++];
+        }
+    }
+    return rest;
+}
+
+// What a piped run prints for the line, from its echo to the next prompt.
+std::string piped_result(const std::string &line) {
+    RunResult r = run_numbra(line + "\n");
+    std::string echo = "0> " + line + "\n";
+    size_t from = r.out.find(echo);
+    EXPECT_NE(from, std::string::npos) << r.out;
+    if (from == std::string::npos) return "";
+    from += echo.size();
+    size_t to = r.out.find("> ", from);
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(r.out.find("FACT:"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    return r.out.substr(from, to + 2 - from);
+}
+
+TEST_F(ProgressTest, LongCommandShowsTheLineAfterASecondAndLeavesAPipedTranscript) {
+    start();
+    ASSERT_TRUE(session_wait_for(s_, "0> "));
+    ASSERT_TRUE(session_send(s_, "2 SQRT\r"));
+    ASSERT_TRUE(session_wait_for(s_, "1> "));
+    EXPECT_EQ(s_.shown.find("\x1b[K"), std::string::npos) << "a quick command shows no progress";
+
+    ASSERT_TRUE(session_send(s_, "CLST\r"));
+    ASSERT_TRUE(session_wait_for(s_, "0> "));
+    long sent = session_now_ms();
+    ASSERT_TRUE(session_send(s_, long_line() + "\r"));
+    ASSERT_TRUE(session_wait_for(s_, long_line() + "\r\n\r"));
+    size_t command_output = s_.seen;
+    ASSERT_TRUE(session_wait_for(s_, draw_start)) << ::testing::PrintToString(s_.shown);
+    EXPECT_GE(session_now_ms() - sent, 950) << "the line came before a second had passed";
+    size_t draw = s_.seen - (sizeof draw_start - 1);
+    ASSERT_TRUE(session_wait_for(s_, "\x1b[K"));
+    std::string first_draw = s_.shown.substr(draw, s_.seen - draw);
+    EXPECT_NE(first_draw.find(" of " + std::to_string(busy_factorial()) + " factors, "), std::string::npos)
+        << first_draw;
+    EXPECT_NE(first_draw.find("  (Ctrl-C stops)\x1b[K"), std::string::npos) << first_draw;
+    ASSERT_TRUE(session_wait_for(s_, "1> ", 60000));
+
+    std::string shown = s_.shown.substr(command_output);
+    EXPECT_EQ(without_progress(shown), crlf(piped_result(long_line())));
+
+    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_EQ(session_finish(s_), 0);
+}
+
+TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
+    start();
+    ASSERT_TRUE(session_wait_for(s_, "0> "));
+    ASSERT_TRUE(session_send(s_, "1075 PREC 999999 FACT\r"));
+    ASSERT_TRUE(session_wait_for(s_, draw_start));
+    ASSERT_TRUE(session_wait_for(s_, "\x1b[K"));
+    ASSERT_TRUE(session_send_now(s_, "\x03"));
+    ASSERT_TRUE(session_wait_for(s_, "** Interrupted **\r\n"));
+    // Only the terminal's own echo of the key (^C) may stand between the
+    // last draw and the erase; the message starts on a cleared row.
+    size_t message = s_.seen - std::string("** Interrupted **\r\n").size();
+    size_t erase = s_.shown.rfind(erase_line, message);
+    ASSERT_NE(erase, std::string::npos);
+    EXPECT_EQ(erase + sizeof erase_line - 1, message);
+    ASSERT_TRUE(session_wait_for(s_, "     999,999.00\r\n1> "));
+    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_EQ(session_finish(s_), 0);
+}
+
+TEST_F(ProgressTest, NothingWhenStandardOutputIsNoTerminal) {
+    std::string out_path = dir_ + "/out.txt";
+    start(out_path);
+    // No raw mode without a terminal on standard output: the lines go
+    // through the terminal's own line input.
+    ASSERT_TRUE(session_send_now(s_, long_line() + "\nQUIT\n"));
+    EXPECT_EQ(session_finish(s_, 60000), 0);
+    std::ifstream in(out_path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string out = text.str();
+    EXPECT_NE(out.find(factorial_exponent(busy_factorial()) + "\n1> "), std::string::npos) << out.substr(0, 200);
+    EXPECT_EQ(out.find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.find("FACT:"), std::string::npos);
+    EXPECT_EQ(s_.shown.find("FACT:"), std::string::npos);
+    EXPECT_EQ(s_.shown.find('\x1b'), std::string::npos);
+}
+
+}  // namespace
