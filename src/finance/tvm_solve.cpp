@@ -1,7 +1,10 @@
 #include "finance/tvm_solve.h"
 
+#include <cstring>
+
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
+#include "arith/interrupt.h"
 #include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
@@ -383,9 +386,28 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
     }
 }
 
+// Registers 0 to 9 as they were before the solve, put back byte for byte
+// when Ctrl-C stops it, so an interrupted key changes no variable.
+static uint8_t registers_before[reg_payment + 1][number_record_size];
+
+static void save_registers() {
+    for (int32_t k = reg_scratch; k <= reg_payment; k++)
+        std::memcpy(registers_before[k], record_fetch(register_file, k), number_record_size);
+}
+
+static void restore_registers() {
+    for (int32_t k = reg_scratch; k <= reg_payment; k++)
+        std::memcpy(record_fetch(register_file, k), registers_before[k], number_record_size);
+}
+
 void tvm_solve(int32_t variable) {
     if (!record_reserve(register_file, reg_payment)) return;
-    if (!solve(variable) || !stack_push_check()) return;
+    save_registers();
+    if (!solve(variable)) {
+        if (interrupt_requested) restore_registers();
+        return;
+    }
+    if (!stack_push_check()) return;
     put(variable);
     stack_top++;
     work_to_stack(2, stack_top);

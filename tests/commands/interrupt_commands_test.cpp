@@ -4,6 +4,7 @@
 // without the request, the same command completes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -45,8 +46,10 @@ struct InterruptCase {
     const char *setup;    // lines run first, one per '\n'
     const char *command;  // the line that is interrupted
     int64_t budget;       // checks that pass before the interrupt
-    const char *after;    // the top of the stack once the command has run uninterrupted
+    const char *after;    // the top of the stack once the command has run uninterrupted, if checked
 };
+
+void PrintTo(const InterruptCase &c, std::ostream *os) { *os << c.name; }
 
 class InterruptedCommand : public CalculatorTest, public ::testing::WithParamInterface<InterruptCase> {};
 
@@ -67,8 +70,11 @@ TEST_P(InterruptedCommand, LeavesStackAndRegistersAsBefore) {
     EXPECT_EQ(out.find("** Interrupted **"), out.rfind("** Interrupted **")) << "reported once: " << out;
     EXPECT_TRUE(snapshot() == before);
     // The next line runs normally and the command itself still works.
-    run(c.command);
-    EXPECT_EQ(top_sci(), c.after);
+    out = run(c.command);
+    EXPECT_EQ(out.find("**"), std::string::npos) << out;
+    if (c.after) {
+        EXPECT_EQ(top_sci(), c.after);
+    }
 }
 
 const InterruptCase interrupt_cases[] = {
@@ -85,6 +91,9 @@ const InterruptCase interrupt_cases[] = {
     // The factorial loop stops in a multiplication; the argument stays.
     {"Factorial", "40 PREC 1 2 300", "FACT", 20, " 3.06057 51221 64406 36035 37046 12972 68629 3885 e614"},
     {"Shows", "1 2 3", "SHOWS", 1, " 3.0 e0"},
+    // The solver writes registers 0 to 9 on its way; they are put back.
+    {"SolvePayment", "0 9 STO 12 CF 12 PF 360 N 7.5 I 100000 PV 0 FV", "PMT", 10, nullptr},
+    {"SolveRateByNewton", "0 9 STO 12 CF 12 PF 360 N 100000 PV '-700' PMT 0 FV", "I", 40, nullptr},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, InterruptedCommand, ::testing::ValuesIn(interrupt_cases),
