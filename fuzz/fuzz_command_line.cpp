@@ -49,9 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (size_t i = 0; i <= size && !quit; i++) {
         if (i == size || data[i] == '\n') {
             sink.clear();
-            interrupt_budget = 20000;  // bounds the multiplications and divisions of one line
+            // About 20000 multiplications or divisions at 18 digits, a dozen at 1075.
+            interrupt_work_budget = 20000 * 27 * 27;
             quit = !run_line(line.c_str());
-            interrupt_budget = -1;
+            interrupt_work_budget = -1;
             assert(stack_top >= -1);
             assert(precision >= 3 && precision <= 1075);
             line.clear();

@@ -1,15 +1,24 @@
 #include "arith/interrupt.h"
 
 #include "arith/messages.h"
+#include "arith/precision.h"
 #include "platform/progress.h"
 
 volatile sig_atomic_t interrupt_requested = 0;
 int64_t interrupt_budget = -1;
+int64_t interrupt_work_budget = -1;
 static bool interrupt_reported = false;
 
 int interrupted() {
     progress_tick();  // every multiplication and division passes here
     if (interrupt_budget >= 0 && interrupt_budget-- == 0) interrupt_requested = 1;
+    if (interrupt_work_budget >= 0) {
+        interrupt_work_budget -= (int64_t)work_digits * work_digits;
+        if (interrupt_work_budget < 0) {
+            interrupt_work_budget = 0;  // stays spent until it is set again
+            interrupt_requested = 1;
+        }
+    }
     if (!interrupt_requested) return 0;
     if (!interrupt_reported) {
         interrupt_reported = true;

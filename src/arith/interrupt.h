@@ -14,6 +14,11 @@ extern volatile sig_atomic_t interrupt_requested;
 // work of one line.
 extern int64_t interrupt_budget;
 
+// The same in digit operations: each check costs work_digits squared, the
+// order of one multiplication or division, so the bound holds at every
+// precision. The fuzzer bounds the work of a line with it.
+extern int64_t interrupt_work_budget;
+
 // 1 when the command must stop (the message is printed on the first call).
 [[nodiscard]] int interrupted();
 

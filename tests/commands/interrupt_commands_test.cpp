@@ -114,3 +114,23 @@ TEST_F(InterruptedGrowth, NextGrowthStartsFromTheOldLength) {
 }
 
 }  // namespace
+
+namespace {
+
+class InterruptWorkBudget : public CalculatorTest {};
+
+// The work budget counts work_digits squared per check: the same budget
+// allows hundreds of multiplications at 18 digits and a few at 1075.
+TEST_F(InterruptWorkBudget, BoundsTheWorkAtEveryPrecision) {
+    run("300");
+    interrupt_work_budget = 400 * 27 * 27;
+    EXPECT_EQ(run("FACT"), "");
+    EXPECT_EQ(top_sci(), " 3.06057 51221 64406 36 e614");
+    run("1075 PREC 300");
+    interrupt_work_budget = 400 * 27 * 27;
+    EXPECT_EQ(run("FACT"), "** Interrupted **\n");
+    interrupt_work_budget = -1;
+    EXPECT_EQ(top_sci().substr(0, 5), " 3.0 ");
+}
+
+}  // namespace
