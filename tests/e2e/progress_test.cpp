@@ -158,8 +158,9 @@ TEST_F(ProgressTest, NothingWhenStandardOutputIsNoTerminal) {
     std::string out_path = dir_ + "/out.txt";
     start(out_path);
     // No raw mode without a terminal on standard output: the lines go
-    // through the terminal's own line input.
-    ASSERT_TRUE(session_send_now(s_, long_line() + "\nQUIT\n"));
+    // through the terminal's own line input. SHOWS ends its listing with a
+    // newline, so the long command starts where a line could be drawn.
+    ASSERT_TRUE(session_send_now(s_, "1 SHOWS DROP " + long_line() + "\nQUIT\n"));
     EXPECT_EQ(session_finish(s_, 60000), 0);
     std::ifstream in(out_path, std::ios::binary);
     std::stringstream text;
