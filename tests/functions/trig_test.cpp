@@ -331,8 +331,8 @@ TEST_F(TrigTest, InterruptAtEveryCheck) {
     for (const char *line : allocating_lines) {
         std::string operand(line, std::string(line).find(' '));
         const char *command = line + operand.size() + 1;
-        for (int64_t k = 0;; k += 7) {
-            ASSERT_LT(k, 5000) << line;
+        for (int64_t k = 0;; k++) {
+            ASSERT_LT(k, 2000) << line;
             stack_top = -1;
             run("7 " + operand);
             std::vector<std::string> before = stack_snapshot();
