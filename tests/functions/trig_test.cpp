@@ -349,3 +349,15 @@ TEST_F(TrigTest, InterruptAtEveryCheck) {
         }
     }
 }
+
+// At precision 3 the reduction's 28 digits of pi/2 and the 37-position
+// product n pi/2 exceed buffer_digits (29): the registers must still be
+// normal afterwards. Values from bc -l: sin 999000000 = 0.80457...,
+// cos 987000000 = 0.49109...
+TEST_F(TrigTest, ReductionAtTheSmallestPrecision) {
+    at_precision(3);
+    EXPECT_EQ(result_of("9.99E8 SIN"), "0.804e0");
+    EXPECT_EQ(result_of("-9.87E8 COS"), "0.491e0");
+    for (int k = 0; k < 3; k++) EXPECT_TRUE(work_is_normal(k)) << k;
+    EXPECT_EQ(work_digits, 12);
+}
