@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "arith/number.h"
 #include "shell/command_table.h"
+#include "store/record_file.h"
 
 namespace {
 
@@ -29,6 +31,16 @@ std::vector<std::string> lines_of(const std::string &name) {
 std::string group_title(std::string title) {
     size_t at = title.find(" (section ");
     return at == std::string::npos ? title : title.substr(0, at);
+}
+
+std::string man_section(const std::string &title) {
+    std::string text;
+    bool inside = false;
+    for (const std::string &line : lines_of("numbra.1")) {
+        if (line.rfind(".SH", 0) == 0) inside = line == ".SH " + title;
+        else if (inside) text += line + "\n";
+    }
+    return text;
 }
 
 // The help file's command list: section 7, a group title in column 0, then
@@ -109,6 +121,20 @@ TEST(CommandDocs, ManualPageGroupsTheCommandsAsTheHelpFile) {
     Groups help = help_groups();
     ASSERT_FALSE(help.empty());
     EXPECT_EQ(man_groups(), help);
+}
+
+// The limits the manual page states are the program's own.
+TEST(CommandDocs, ManualPageLimitsAreTheProgramsLimits) {
+    std::string limits = man_section("LIMITS");
+    ASSERT_NE(limits, "");
+    EXPECT_NE(limits.find("3 to " + std::to_string(max_precision) + " significant digits"), std::string::npos);
+    EXPECT_NE(limits.find("0 to " + std::to_string(record_index_limit(number_record_size)) + ","),
+              std::string::npos);
+    // Non-zero values are 0.d... x 10^e with e in min_exponent ... max_exponent:
+    // from 1.0 e(min_exponent - 1) to just below 1.0 e(max_exponent).
+    EXPECT_NE(limits.find("1.0 e\\-" + std::to_string(-(int64_t)min_exponent + 1) + " to just below 1.0 e" +
+                              std::to_string(max_exponent)),
+              std::string::npos);
 }
 
 }  // namespace
