@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "arith/interrupt.h"
+#include "arith/limbs.h"
 #include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
@@ -39,12 +40,13 @@ static void add_back(int16_t *R, const int16_t *x, int q, int w, int j) {
     }
 }
 
-// Long division of the remainder R (the dividend's digits, worked in place;
-// r_count of them, zeros after) by the n-digit divisor x, for quotient
-// positions 0 ... last_window; quotient digit w goes to quotient[w]. Stops
-// as soon as R is zero. On return R holds the dividend minus the quotient
-// digits found times x, exactly, in the dividend's positions.
-static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
+// Digit-by-digit long division of the remainder R (the dividend's digits,
+// worked in place; r_count of them, zeros after) by the n-digit divisor x,
+// for quotient positions 0 ... last_window; quotient digit w goes to
+// quotient[w]. Stops as soon as R is zero. On return R holds the dividend
+// minus the quotient digits found times x, exactly, in the dividend's
+// positions. Used for divisors too long for the limb kernel.
+static void digit_long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
     const int D = 100 * x[0] + 10 * x[1] + x[2];
     assert(D >= 100);
     int w = 0, l = 0;
@@ -67,6 +69,31 @@ static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int 
         if (l >= last) break;  // exact: the remaining quotient digits stay 0
         w = l > w ? l : w + 1;
     }
+}
+
+// Long division of R by the n-digit divisor x for quotient positions
+// 0 ... last_window, with the same results as the digit loop: each quotient
+// digit is the largest that leaves the remainder non-negative, so the digits
+// 0 ... last_window are those of the integer floor(Y / X), Y being the
+// integer of R's positions 0 ... last_window + n - 1 and X that of x, and
+// those positions of R end holding Y - floor(Y / X) X. Positions from
+// last_window + n on are never reached and keep their digits. A zero
+// remainder met early leaves zero quotient digits after it, as the digit
+// loop's early stop does.
+static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
+    const int len = last_window + n;
+    const int lv = (n + limb_digits - 1) / limb_digits;
+    assert(x[0] != 0);
+    if (lv > max_divisor_limbs || len > max_buffer_digits) {
+        digit_long_division(R, r_count, x, n, last_window, quotient);
+        return;
+    }
+    uint32_t u[2 * max_limbs], v[max_divisor_limbs], q[2 * max_limbs];
+    int lu = limbs_from_digits(R, len, u);
+    limbs_from_digits(x, n, v);
+    limbs_divide(u, lu, v, lv, q);
+    limbs_to_digits(q, lu - lv + 1, quotient, last_window + 1);
+    limbs_to_digits(u, lv, R, len);
 }
 
 int work_divide() {

@@ -1,5 +1,6 @@
-// W2 = W1 / W0 by decimal long division: work_digits + 2 exact quotient digits
-// computed on W1's digits in place as the running remainder, then cut to
+// W2 = W1 / W0 by long division: work_digits + 2 exact quotient digits (on
+// base 10^8 limbs; the digits equal those of digit-by-digit long division,
+// W1's digits ending as the final remainder), then cut to
 // work_digits significant digits. 0 after "** Divide by zero **" or
 // "** Overflow **". The same long division, stopped at the units digit of the
 // quotient, gives the exact remainder for MOD.

@@ -4,7 +4,22 @@
 
 #include "arith/interrupt.h"
 #include "arith/messages.h"
+#include "arith/limbs.h"
 #include "arith/number.h"
+
+// P[0 .. a + b) = the exact product of the digit strings A (a digits) and B
+// (b digits) as an integer, right-aligned: digit i of A times digit j of B
+// lands at position i + j + 1, as in the schoolbook method, and position 0
+// ends at most 9 because both mantissas are below 1. The work is done in base
+// 10^8 limbs; the product is the same whatever base computes it.
+static void multiply_digits(const int16_t *A, int a, const int16_t *B, int b, int16_t *P) {
+    assert(a + b <= max_buffer_digits);
+    uint32_t x[max_limbs], y[max_limbs], p[2 * max_limbs];
+    int lx = limbs_from_digits(A, a, x);
+    int ly = limbs_from_digits(B, b, y);
+    limbs_multiply(x, lx, y, ly, p);
+    limbs_to_digits(p, lx + ly, P, a + b);
+}
 
 int work_multiply() {
     if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
@@ -23,27 +38,7 @@ int work_multiply() {
     a_reg.count = (int16_t)a;
     int b = b_reg.count;
     W2.count = (int16_t)(a + b);
-    const int16_t *A = a_reg.digits, *B = b_reg.digits;
-    int16_t *P = W2.digits;
-    // Group k of A (digits 3k .. 3k+2) times digit j of B lands at position
-    // 3k + 2 + j + 1. A position that reaches 10000 passes 10000 to its left
-    // neighbour as 1000, so no accumulator needs more than 16 bits.
-    for (int k = a / 3 - 1; k >= 0; k--) {
-        int g = 100 * A[3 * k] + 10 * A[3 * k + 1] + A[3 * k + 2];
-        int t = 3 * k + b + 2;
-        for (int j = b - 1; j >= 0; j--, t--) {
-            P[t] = (int16_t)(P[t] + g * B[j]);
-            if (P[t] >= 10000) {
-                P[t] = (int16_t)(P[t] - 10000);
-                P[t - 1] = (int16_t)(P[t - 1] + 1000);
-            }
-        }
-    }
-    for (int p = a + b - 1; p >= 1; p--)
-        if (P[p] > 9) {
-            P[p - 1] = (int16_t)(P[p - 1] + P[p] / 10);
-            P[p] = (int16_t)(P[p] % 10);
-        }
-    assert(P[0] <= 9);
+    multiply_digits(a_reg.digits, a, b_reg.digits, b, W2.digits);
+    assert(W2.digits[0] <= 9);
     return work_normalize(2);
 }

@@ -1,0 +1,182 @@
+// Speed of the arithmetic kernels and the moves at 18, 300 and 1075 digits:
+// full-length products and quotients, a full-length number times or over a
+// small integer (the series steps of the elementary functions), additions
+// and subtractions with carries and borrows, and the copies between work
+// registers, SavedNumbers and records.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "arith/add_subtract.h"
+#include "arith/divide.h"
+#include "arith/multiply.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "platform/console.h"
+#include "store/record_file.h"
+
+namespace {
+
+// Full-length operands: digits of a fixed pseudo-random pattern, first digit non-zero.
+WorkRegister full(int32_t exponent, uint32_t seed) {
+    WorkRegister w{};
+    w.exponent = exponent;
+    w.sign = sign_plus;
+    w.count = work_digits;
+    uint32_t s = seed;
+    for (int i = 0; i < work_digits; i++) {
+        s = s * 1103515245u + 12345u;
+        w.digits[i] = (int16_t)((s >> 16) % 10);
+    }
+    if (w.digits[0] == 0) w.digits[0] = 7;
+    if (w.digits[work_digits - 1] == 0) w.digits[work_digits - 1] = 3;
+    return w;
+}
+
+WorkRegister small(int32_t n) {
+    WorkRegister w{};
+    work_set_integer(0, n);
+    w = W0;
+    return w;
+}
+
+void run_binary(benchmark::State &state, int (*routine)(), const WorkRegister &y, const WorkRegister &x) {
+    for (auto _ : state) {
+        W0 = x;
+        W1 = y;
+        benchmark::DoNotOptimize(routine());
+    }
+}
+
+// The register copies of the loop (W0 = x; W1 = y) alone, to subtract.
+void BM_operand_reload(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    WorkRegister x = full(1, 1), y = full(1, 2);
+    for (auto _ : state) {
+        W0 = x;
+        W1 = y;
+        benchmark::ClobberMemory();
+    }
+    set_precision(18);
+}
+
+void BM_multiply_full(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_multiply, full(1, 1), full(1, 2));
+    set_precision(18);
+}
+
+void BM_multiply_by_small(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_multiply, full(1, 1), small(997));
+    set_precision(18);
+}
+
+void BM_divide_full(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_divide, full(1, 1), full(1, 2));
+    set_precision(18);
+}
+
+void BM_divide_by_small(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_divide, full(1, 1), small(997));
+    set_precision(18);
+}
+
+void BM_divide_by_two_limbs(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_divide, full(1, 1), small(123456789));
+    set_precision(18);
+}
+
+void BM_add_full(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_add, full(1, 1), full(1, 2));
+    set_precision(18);
+}
+
+void BM_add_shifted(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_add, full(1, 1), full(-7, 2));
+    set_precision(18);
+}
+
+void BM_subtract_full(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    run_binary(state, work_subtract, full(1, 1), full(1, 2));
+    set_precision(18);
+}
+
+void BM_work_copy(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    W0 = full(1, 1);
+    for (auto _ : state) {
+        work_copy(0, 1);
+        benchmark::ClobberMemory();
+    }
+    set_precision(18);
+}
+
+void BM_save_restore(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    W0 = full(1, 1);
+    static SavedNumber s{};
+    for (auto _ : state) {
+        work_save(0, &s);
+        work_restore(&s, 1);
+        benchmark::ClobberMemory();
+    }
+    set_precision(18);
+}
+
+void BM_work_clear(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    for (auto _ : state) {
+        work_clear(2);
+        benchmark::ClobberMemory();
+    }
+    set_precision(18);
+}
+
+// A store and a load through the stack file's cache (a cache hit each time).
+void BM_record_round_trip(benchmark::State &state) {
+    static std::string sink;
+    console_capture(&sink);
+    set_precision((int16_t)state.range(0));
+    const char *path = "numbra_bench_stack.var";
+    if (!record_file_create(path, number_record_size, 0x20)) {
+        state.SkipWithError("cannot create the record file");
+        return;
+    }
+    RecordFile *saved = stack_file;
+    stack_file = record_file_open(path, 10);
+    W0 = full(1, 1);
+    for (auto _ : state) {
+        work_to_stack(0, 3);
+        work_from_stack(3, 1);
+        benchmark::ClobberMemory();
+    }
+    record_file_close(stack_file);
+    stack_file = saved;
+    std::remove(path);
+    set_precision(18);
+}
+
+}  // namespace
+
+#define AT_PRECISIONS(bench) BENCHMARK(bench)->Arg(18)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond)
+
+AT_PRECISIONS(BM_operand_reload);
+AT_PRECISIONS(BM_multiply_full);
+AT_PRECISIONS(BM_multiply_by_small);
+AT_PRECISIONS(BM_divide_full);
+AT_PRECISIONS(BM_divide_by_small);
+AT_PRECISIONS(BM_divide_by_two_limbs);
+AT_PRECISIONS(BM_add_full);
+AT_PRECISIONS(BM_add_shifted);
+AT_PRECISIONS(BM_subtract_full);
+AT_PRECISIONS(BM_work_copy);
+AT_PRECISIONS(BM_save_restore);
+AT_PRECISIONS(BM_work_clear);
+AT_PRECISIONS(BM_record_round_trip);

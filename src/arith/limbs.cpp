@@ -1,0 +1,199 @@
+#include "arith/limbs.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+// The two inner loops are plain multiply-accumulate sweeps that the compiler
+// turns into vector code; on x86-64 an AVX2 version is chosen at load time
+// where the processor has it.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define LIMB_SWEEP __attribute__((target_clones("avx2", "default"), optimize("O3")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define LIMB_SWEEP __attribute__((optimize("O3")))
+#else
+#define LIMB_SWEEP
+#endif
+
+__extension__ typedef __int128 int128;
+
+int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
+    int n = (count + limb_digits - 1) / limb_digits;
+    int end = count;
+    int k = 0;
+    for (; end >= limb_digits; k++, end -= limb_digits) {
+        const int16_t *d = digits + end - limb_digits;
+        uint32_t hi = (uint32_t)(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
+        uint32_t lo = (uint32_t)(d[4] * 1000 + d[5] * 100 + d[6] * 10 + d[7]);
+        limbs[k] = hi * 10000 + lo;
+    }
+    if (end > 0) {
+        uint32_t v = 0;
+        for (int i = 0; i < end; i++) v = v * 10 + (uint32_t)digits[i];
+        limbs[k] = v;
+    }
+    return n;
+}
+
+// The eight digits of a limb below 10^8, most significant first.
+static void limb_digits_out(uint32_t v, int16_t *d) {
+    uint32_t hi = v / 10000, lo = v - hi * 10000;
+    uint32_t a = hi / 100, b = hi - a * 100, c = lo / 100, e = lo - c * 100;
+    d[0] = (int16_t)(a / 10), d[1] = (int16_t)(a % 10);
+    d[2] = (int16_t)(b / 10), d[3] = (int16_t)(b % 10);
+    d[4] = (int16_t)(c / 10), d[5] = (int16_t)(c % 10);
+    d[6] = (int16_t)(e / 10), d[7] = (int16_t)(e % 10);
+}
+
+void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count) {
+    int pos = count;
+    int k = 0;
+    for (; k < limb_count && pos >= limb_digits; k++) {
+        pos -= limb_digits;
+        limb_digits_out(limbs[k], digits + pos);
+    }
+    if (k < limb_count && pos > 0) {
+        uint32_t v = limbs[k++];
+        while (pos > 0) {
+            digits[--pos] = (int16_t)(v % 10);
+            v /= 10;
+        }
+        assert(v == 0);
+    }
+    for (; k < limb_count; k++) assert(limbs[k] == 0);
+    if (pos > 0) std::memset(digits, 0, (size_t)pos * sizeof digits[0]);
+}
+
+// acc[j] += x * y[j]: with limbs below 10^8 each product is below 10^16, and
+// up to 1844 of them fit one unsigned 64-bit column.
+LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint32_t *__restrict y, uint32_t x,
+                                           int n) {
+    for (int j = 0; j < n; j++) acc[j] += (uint64_t)x * y[j];
+}
+
+void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
+    assert(lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
+    if (lx > ly) {
+        const uint32_t *t = x;
+        x = y, y = t;
+        int n = lx;
+        lx = ly, ly = n;
+    }
+    // Every column collects at most lx <= 272 products below 10^16: below 2^64.
+    uint64_t acc[2 * max_limbs];
+    std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
+    for (int i = 0; i < lx; i++)
+        if (x[i] != 0) multiply_accumulate(acc + i, y, x[i], ly);
+    uint64_t carry = 0;
+    for (int k = 0; k < lx + ly; k++) {
+        uint64_t t = acc[k] + carry;
+        carry = t / limb_base;
+        p[k] = (uint32_t)(t - carry * limb_base);
+    }
+    assert(carry == 0);
+}
+
+// u[j] -= q * v[j] on signed 64-bit limbs whose borrows are settled later.
+LIMB_SWEEP static void multiply_subtract(int64_t *__restrict u, const int32_t *__restrict v, int32_t q, int n) {
+    for (int j = 0; j < n; j++) u[j] -= (int64_t)q * v[j];
+}
+
+static int64_t floor_div_base(int64_t t) {
+    int64_t c = t / (int64_t)limb_base;
+    return c - (t % (int64_t)limb_base < 0);
+}
+
+// Divisor of one limb: plain short division from the top.
+static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
+    uint64_t r = 0;
+    for (int i = lu - 1; i >= 0; i--) {
+        uint64_t cur = r * limb_base + u[i];
+        q[i] = (uint32_t)(cur / v);
+        r = cur - (uint64_t)q[i] * v;
+        u[i] = 0;
+    }
+    u[0] = (uint32_t)r;
+}
+
+// Schoolbook division with delayed borrows. The running remainder lives in
+// signed 64-bit limbs w[] that only ever receive q x v subtractions; no
+// carry is propagated inside the loop. At step j the quotient limb is
+// estimated from the remainder's top four limbs (exact in 128 bits) over the
+// divisor's top three, so it is off by at most one either way; the error is
+// absorbed by the next limb's estimate, and at the end the remainder is
+// settled and brought into [0, v) by adding or subtracting v a few times.
+//
+// Bounds (lv <= 140): an estimate lies in [-2^28, 2^29), so a product is
+// below 2 x 10^16 in magnitude and a limb collects at most lv of them, below
+// 2.8e18. After a step the remainder is below 3 v 10^(8j) in magnitude, so
+// the top limb folded into the next one (w[top-1] += w[top] x 10^8) is below
+// 3 x 10^8 + 2.8e18 / 10^8: every sum stays far inside 2^63.
+void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
+    assert(lv >= 1 && lu >= lv && v[lv - 1] != 0);
+    assert(lv <= max_divisor_limbs && lu <= 2 * max_limbs);
+    if (lv == 1) {
+        divide_by_limb(u, lu, v[0], q);
+        return;
+    }
+    int64_t w[2 * max_limbs + 1];
+    int32_t vs[max_divisor_limbs];
+    int64_t qs[2 * max_limbs];
+    for (int i = 0; i < lu; i++) w[i] = u[i];
+    w[lu] = 0;
+    for (int i = 0; i < lv; i++) vs[i] = (int32_t)v[i];
+    // The divisor's top three limbs (zeros below a two-limb divisor), and the
+    // remainder's top four limbs at the same scale.
+    const double beta = (double)limb_base;
+    double den = ((double)v[lv - 1] * beta + (double)v[lv - 2]) * beta + (lv >= 3 ? (double)v[lv - 3] : 0.0);
+    for (int j = lu - lv; j >= 0; j--) {
+        int top = j + lv;
+        int128 num = 0;
+        for (int i = 0; i <= 3; i++) num = num * limb_base + (top - i >= 0 ? w[top - i] : 0);
+        double est = std::floor((double)num / den);
+        int32_t qh = (int32_t)est;
+        if (qh != 0) multiply_subtract(w + j, vs, qh, lv);
+        qs[j] = qh;
+        w[top - 1] += w[top] * (int64_t)limb_base;
+        w[top] = 0;
+    }
+    // Settle the remainder's borrows; c is the part above its lv limbs.
+    int64_t c = 0;
+    for (int i = 0; i < lv; i++) {
+        int64_t t = w[i] + c;
+        c = floor_div_base(t);
+        w[i] = t - c * (int64_t)limb_base;
+    }
+    auto add_v = [&](int sign) {  // remainder += sign x v, with its carries
+        int64_t carry = 0;
+        for (int i = 0; i < lv; i++) {
+            int64_t t = w[i] + sign * (int64_t)v[i] + carry;
+            carry = floor_div_base(t);
+            w[i] = t - carry * (int64_t)limb_base;
+        }
+        c += carry;
+    };
+    auto at_least_v = [&]() {
+        if (c != 0) return c > 0;
+        for (int i = lv - 1; i >= 0; i--)
+            if (w[i] != (int64_t)v[i]) return w[i] > (int64_t)v[i];
+        return true;
+    };
+    while (c < 0) {
+        add_v(1);
+        qs[0]--;
+    }
+    while (at_least_v()) {
+        add_v(-1);
+        qs[0]++;
+    }
+    assert(c == 0);
+    // The quotient limbs, each off by the estimates' errors, settled likewise.
+    int64_t carry = 0;
+    for (int j = 0; j <= lu - lv; j++) {
+        int64_t t = qs[j] + carry;
+        carry = floor_div_base(t);
+        q[j] = (uint32_t)(t - carry * (int64_t)limb_base);
+    }
+    assert(carry == 0);
+    for (int i = 0; i < lu; i++) u[i] = i < lv ? (uint32_t)w[i] : 0;
+}

@@ -1,0 +1,33 @@
+// Exact integer kernels under multiplication and division: a digit string
+// (one decimal digit per 16-bit word, most significant first) read as an
+// integer in base 10^8, multiplied or divided there, and written back as
+// digits. The results are exact, so they equal digit-by-digit schoolbook work.
+#pragma once
+#include <cstdint>
+
+#include "arith/number.h"
+
+constexpr uint32_t limb_base = 100000000;  // 10^8: a product of two limbs fits 64 bits with room for sums
+constexpr int limb_digits = 8;
+constexpr int max_limbs = (max_buffer_digits + limb_digits - 1) / limb_digits;  // 272
+
+// Divisors of more limbs than this go to the digit loops: the delayed borrows
+// of limbs_divide stay within 64 bits only up to this length.
+constexpr int max_divisor_limbs = 140;
+
+// The integer of digits[0 .. count) as limbs, least significant first;
+// returns the number of limbs, (count + 7) / 8.
+int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs);
+
+// Writes the integer of limbs[0 .. limb_count) as exactly `count` digits,
+// right-aligned in digits[0 .. count): leading positions get zeros, and
+// limb digits beyond `count` places must be zero.
+void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count);
+
+// p[0 .. lx + ly) = x * y exactly (lx, ly >= 1, each at most max_limbs).
+void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p);
+
+// q[0 .. lu - lv + 1) = floor(u / v) and u[0 .. lv) = u mod v, the limbs of u
+// from lv on becoming zero. Needs lu >= lv >= 1, v's top limb non-zero,
+// lv <= max_divisor_limbs and lu <= 2 * max_limbs.
+void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q);
