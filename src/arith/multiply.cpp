@@ -3,8 +3,8 @@
 #include <cassert>
 
 #include "arith/interrupt.h"
-#include "arith/messages.h"
 #include "arith/limbs.h"
+#include "arith/messages.h"
 #include "arith/number.h"
 
 // P[0 .. a + b) = the exact product of the digit strings A (a digits) and B
