@@ -230,7 +230,7 @@ def main():
         ye = rng.randint(-30, 30)
         if op in ("add", "sub"):
             # Exponents differing by less than work_digits, where the
-            # specified steps give the exact truncated result.
+            # addition and subtraction give the exact truncated result.
             xe = ye + rng.randint(-(wd - 1), wd - 1) if rng.random() < 0.8 else ye + rng.randint(-3, 3)
             if op == "add" and rng.random() < 0.5:
                 xs = ys  # same-sign sums

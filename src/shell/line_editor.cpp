@@ -113,7 +113,7 @@ static void show_history_line(LineEdit *e, int slot) {
     e->line_length = e->cursor_pos = (uint16_t)length;
 }
 
-// Up (step 11, one back around the ring) or Down (step 1). The typed line is
+// Up (11 slots on, one back around the ring) or Down (1 slot on). The typed line is
 // lost either way; the walk stops at the empty slots on both ends.
 static void history_step(LineEdit *e, int step) {
     erase_line(e);

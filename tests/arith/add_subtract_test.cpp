@@ -1,4 +1,4 @@
-// Addition and subtraction: the specified edge cases, and a seeded random
+// Addition and subtraction: signs, carries, the work_digits boundary, and a seeded random
 // comparison with Python's decimal (tools/gen_arith_cases.py) over same-sign
 // sums and differences whose exponents differ by less than work_digits.
 #include <gtest/gtest.h>
