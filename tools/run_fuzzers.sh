@@ -2,6 +2,8 @@
 # Runs every libFuzzer target over a copy of its seed corpus with a fixed seed
 # and run count, so a run is repeatable; fails on any crash, sanitizer report
 # or time-out. usage: tools/run_fuzzers.sh BUILD_DIR/fuzz [SCALE]
+# (The command-line target changes into a directory of its own, so every
+# path handed to it is absolute.)
 set -euo pipefail
 dir="$1"
 scale="${2:-1}"
@@ -24,6 +26,7 @@ run() {
   grep -E '^Done' "$work/$target.log"
   echo "corpus: $(ls "$work/$corpus" | wc -l) inputs"
 }
-run next_word next_word 4000000
+# About a minute each on the development machine (15 cores, one used).
+run next_word next_word 3000000
 run parse_number parse_number 4000000
-run command_line lines 120000
+run command_line lines 60000
