@@ -10,29 +10,50 @@ int16_t flip_sign(int16_t sign) {
 }
 
 // Adds the digits of `small` into W2 at offset `at` (W2 position at + i gets
-// digit i), settling each carry leftward as it arises.
+// digit i), with every carry settled: the digits are added position by
+// position first (sums up to 18), then one pass from the last added position
+// leftward carries the tens. The digits that result are those of the exact
+// sum, the same as settling each carry as it arises; W2 has a free position
+// left of the larger operand, so no carry passes position 0.
 static void add_digits_at(const WorkRegister &small, int at) {
-    int16_t *t = W2.digits + at;
-    for (int i = 0; i < small.count; i++) {
-        t[i] = (int16_t)(t[i] + small.digits[i]);
-        for (int p = at + i; W2.digits[p] > 9; p--) {
-            W2.digits[p] = (int16_t)(W2.digits[p] - 10);
-            W2.digits[p - 1]++;
-        }
+    int16_t *t = W2.digits;
+    const int16_t *s = small.digits;
+    const int n = small.count;
+    for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] + s[i]);
+    int carry = 0;
+    for (int p = at + n - 1; p >= at; p--) {
+        int v = t[p] + carry;
+        carry = v > 9;
+        t[p] = (int16_t)(v - 10 * carry);
+    }
+    for (int p = at - 1; carry; p--) {
+        assert(p >= 0);
+        int v = t[p] + 1;
+        carry = v > 9;
+        t[p] = (int16_t)(v - 10 * carry);
     }
 }
 
-// Subtracts the digits of `small` from W2 at offset `at`, least significant
-// first, settling each borrow leftward. W2 must hold the larger magnitude.
+// Subtracts the digits of `small` from W2 at offset `at` in the same two
+// steps: position by position (differences down to -9), then one pass of
+// borrows from the last position leftward. W2 must hold the larger
+// magnitude, so no borrow passes position 0.
 static void subtract_digits_at(const WorkRegister &small, int at) {
-    for (int i = small.count - 1; i >= 0; i--) {
-        int p = at + i;
-        W2.digits[p] = (int16_t)(W2.digits[p] - small.digits[i]);
-        for (; W2.digits[p] < 0; p--) {
-            assert(p > 0);
-            W2.digits[p] = (int16_t)(W2.digits[p] + 10);
-            W2.digits[p - 1]--;
-        }
+    int16_t *t = W2.digits;
+    const int16_t *s = small.digits;
+    const int n = small.count;
+    for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] - s[i]);
+    int borrow = 0;
+    for (int p = at + n - 1; p >= at; p--) {
+        int v = t[p] - borrow;
+        borrow = v < 0;
+        t[p] = (int16_t)(v + 10 * borrow);
+    }
+    for (int p = at - 1; borrow; p--) {
+        assert(p >= 0);
+        int v = t[p] - 1;
+        borrow = v < 0;
+        t[p] = (int16_t)(v + 10 * borrow);
     }
 }
 

@@ -64,6 +64,32 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
     if (pos > 0) std::memset(digits, 0, (size_t)pos * sizeof digits[0]);
 }
 
+void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
+    assert(keep <= count);
+    if (keep <= 0) return;
+    // Position i of the count-digit form holds the digit of weight 10^(count - 1 - i).
+    int high = (count - 1) / limb_digits, low = (count - keep) / limb_digits;
+    for (int k = high; k >= low; k--) {
+        int16_t d[limb_digits];
+        limb_digits_out(k < limb_count ? limbs[k] : 0, d);
+        int first = count - 1 - (limb_digits * k + limb_digits - 1);  // position of d[0]
+        for (int j = 0; j < limb_digits; j++) {
+            int pos = first + j;
+            if (pos >= 0 && pos < keep) digits[pos] = d[j];
+        }
+    }
+    for (int k = (count + limb_digits - 1) / limb_digits; k < limb_count; k++) assert(limbs[k] == 0);
+}
+
+int limbs_digit_count(const uint32_t *limbs, int limb_count) {
+    int k = limb_count - 1;
+    while (k >= 0 && limbs[k] == 0) k--;
+    if (k < 0) return 0;
+    int n = limb_digits * k;
+    for (uint32_t v = limbs[k]; v > 0; v /= 10) n++;
+    return n;
+}
+
 // acc[j] += x * y[j]: with limbs below 10^8 each product is below 10^16, and
 // up to 1844 of them fit one unsigned 64-bit column.
 LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint32_t *__restrict y, uint32_t x,
@@ -91,6 +117,56 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
         p[k] = (uint32_t)(t - carry * limb_base);
     }
     assert(carry == 0);
+}
+
+// Short product. The columns below k0 add up to
+//   L = sum over i + j < k0 of x_i y_j 10^(8(i + j)) < m 10^16 10^(8 k0 - 8) beta / (beta - 1)
+//     < (m + 1) 10^(8 (k0 + 1)),
+// m = min(lx, ly) being the most products in a column. The high columns give
+// H, and the product lies in [H, H + (m + 1) 10^(8 (k0 + 1))). When no number
+// of that interval differs from H in the leading digits kept (no carry can
+// reach them and the digit count stays), those digits are exact.
+int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
+                           int kept_after_first, int16_t *digits) {
+    assert(k0 >= 1 && lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
+    if (lx > ly) {
+        const uint32_t *t = x;
+        x = y, y = t;
+        int n = lx;
+        lx = ly, ly = n;
+    }
+    const int lp = lx + ly;
+    uint64_t acc[2 * max_limbs];
+    std::memset(acc, 0, (size_t)lp * sizeof acc[0]);
+    for (int i = 0; i < lx; i++) {
+        int j0 = k0 > i ? k0 - i : 0;
+        if (j0 < ly && x[i] != 0) multiply_accumulate(acc + i + j0, y + j0, x[i], ly - j0);
+    }
+    uint32_t h[2 * max_limbs];
+    std::memset(h, 0, (size_t)k0 * sizeof h[0]);
+    uint64_t carry = 0;
+    for (int k = k0; k < lp; k++) {
+        uint64_t t = acc[k] + carry;
+        carry = t / limb_base;
+        h[k] = (uint32_t)(t - carry * limb_base);
+    }
+    assert(carry == 0);
+    int count = limbs_digit_count(h, lp);
+    if (count == 0) return 0;
+    int first = total - count;
+    int keep = first + kept_after_first < total ? first + kept_after_first : total;
+    int s = total - keep;  // digits below the kept ones
+    int q = s / limb_digits, r = s % limb_digits;
+    if (q <= k0 + 1) return 0;
+    // Add (m + 2) at limb k0 + 1 (the extra one for h[k0]) and see whether a
+    // carry leaves limb q - 1.
+    uint64_t c = (uint64_t)lx + 2;
+    for (int k = k0 + 1; k < q && c != 0; k++) c = (h[k] + c) / limb_base;
+    uint32_t ten_r = 1;
+    for (int i = 0; i < r; i++) ten_r *= 10;
+    if ((h[q] % ten_r) + c >= ten_r) return 0;
+    limbs_to_leading_digits(h, lp, digits, total, keep);
+    return 1;
 }
 
 // u[j] -= q * v[j] on signed 64-bit limbs whose borrows are settled later.

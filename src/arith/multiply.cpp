@@ -6,19 +6,45 @@
 #include "arith/limbs.h"
 #include "arith/messages.h"
 #include "arith/number.h"
+#include "arith/precision.h"
 
-// P[0 .. a + b) = the exact product of the digit strings A (a digits) and B
-// (b digits) as an integer, right-aligned: digit i of A times digit j of B
+static int leading_zero_digits(const int16_t *d, int n) {
+    int i = 0;
+    while (i < n && d[i] == 0) i++;
+    return i;
+}
+
+// The exact product of the digit strings A (a digits) and B (b digits) as an
+// integer, right-aligned in P[0 .. a + b): digit i of A times digit j of B
 // lands at position i + j + 1, as in the schoolbook method, and position 0
 // ends at most 9 because both mantissas are below 1. The work is done in base
-// 10^8 limbs; the product is the same whatever base computes it.
+// 10^8 limbs; the product is the same whatever base computes it. Only the
+// positions that normalisation can keep are written, up to work_digits from
+// the first non-zero digit; the rest of P stays zero, as W2 was cleared.
+//
+// When many digits fall below those kept, only the product's high columns
+// are formed, from limb k0 on, chosen so that the neglected low columns
+// (below 3 x 10^(8 k0 + 10)) stay at least eight digits under the last kept
+// digit; if they could still carry into it, the whole product is formed.
 static void multiply_digits(const int16_t *A, int a, const int16_t *B, int b, int16_t *P) {
     assert(a + b <= max_buffer_digits);
     uint32_t x[max_limbs], y[max_limbs], p[2 * max_limbs];
     int lx = limbs_from_digits(A, a, x);
     int ly = limbs_from_digits(B, b, y);
+    const int total = a + b;
+    int za = leading_zero_digits(A, a), zb = leading_zero_digits(B, b);
+    if (za < a && zb < b) {
+        // The product has za + zb or za + zb + 1 leading zero positions.
+        int below = total - (za + zb + 1 + work_digits);
+        int k0 = (below - 19) / limb_digits;
+        if (below >= 19 + 2 * limb_digits && k0 >= 1 &&
+            limbs_multiply_leading(x, lx, y, ly, k0, total, work_digits, P))
+            return;
+    }
     limbs_multiply(x, lx, y, ly, p);
-    limbs_to_digits(p, lx + ly, P, a + b);
+    int first = total - limbs_digit_count(p, lx + ly);
+    int keep = first + work_digits < total ? first + work_digits : total;
+    limbs_to_leading_digits(p, lx + ly, P, total, keep);
 }
 
 int work_multiply() {

@@ -240,6 +240,95 @@ TEST(LimbKernels, MatchDigitLoopsLong) {
     compare_kernels(seed, 30000);
 }
 
+// Products just below or above a power of ten, x times the truncated 1/x or
+// times 1/x plus one unit in its last place, where the digits past the
+// kept ones are long runs of nines or zeros: the short product must see
+// that its neglected columns could carry into the kept digits.
+TEST(LimbKernels, ProductsNearPowersOfTen) {
+    std::string sink;
+    console_capture(&sink);
+    std::mt19937_64 rng(99);
+    int mismatches = 0;
+    for (int c = 0; c < 400 && mismatches < 5; c++) {
+        const int16_t precisions[] = {18, 40, 100, 300, 700, 1075};
+        set_precision(precisions[c % 6]);
+        WorkRegister x, one;
+        fill(x, random_digits(rng, work_digits - (int)(rng() % 3)), 1, sign_plus);
+        fill(one, "1", 1, sign_plus);
+        State inverse = run(reference_divide, x, one, sink);  // W2 = 1 / x, truncated
+        WorkRegister y = inverse.w2;
+        if (c % 2) {  // one unit more in the last place: the product just above 1
+            for (int p = y.count - 1; p >= 0; p--) {
+                if (++y.digits[p] <= 9) break;
+                y.digits[p] = 0;
+            }
+        }
+        if (c % 5 == 4) {  // (10^n - 1)(10^n + 1) = 10^2n - 1: nines all the way down
+            int n = work_digits / 2 + (int)(rng() % (work_digits / 2 + 1));
+            std::string ones(n + 1, '0');
+            ones[0] = ones[n] = '1';
+            fill(x, std::string(n, '9'), 1, sign_plus);
+            fill(y, ones, 1, sign_plus);
+        }
+        State want = run(reference_multiply, x, y, sink);
+        State got = run(work_multiply, x, y, sink);
+        if (!(same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))) {
+            mismatches++;
+            ADD_FAILURE() << "case " << c << " precision " << precision << "\n x " << describe(x) << "\n want "
+                          << describe(want.w2) << "\n got  " << describe(got.w2);
+        }
+    }
+    set_precision(18);
+    console_capture(nullptr);
+}
+
+// The digits of k^m, most significant first.
+std::string power_digits(int k, int m) {
+    std::string d = "1";
+    for (int i = 0; i < m; i++) {
+        int carry = 0;
+        for (int p = (int)d.size() - 1; p >= 0; p--) {
+            int v = (d[p] - '0') * k + carry;
+            d[p] = (char)('0' + v % 10);
+            carry = v / 10;
+        }
+        while (carry) d.insert(d.begin(), (char)('0' + carry % 10)), carry /= 10;
+    }
+    return d;
+}
+
+// 5^m x 2^m = 10^m exactly, and 5^m x (2^m - 1) just below it: every digit
+// past the kept ones is zero (or nine), so any neglected column carries into
+// the kept digits or changes the digit count.
+TEST(LimbKernels, ExactPowersOfTen) {
+    std::string sink;
+    console_capture(&sink);
+    int mismatches = 0;
+    for (int16_t p : {300, 1075}) {
+        set_precision(p);
+        for (int m = p / 2; m < 3 * p / 2 && mismatches < 5; m += 7) {
+            std::string five = power_digits(5, m), two = power_digits(2, m);
+            if ((int)five.size() > work_digits) break;
+            for (int variant = 0; variant < 2; variant++) {
+                std::string t = two;
+                if (variant) t[t.size() - 1] = (char)(t.back() - 1);  // 2^m ends in 2, 4, 6 or 8
+                WorkRegister x, y;
+                fill(x, five, 1, sign_plus);
+                fill(y, t, 1, sign_plus);
+                State want = run(reference_multiply, x, y, sink);
+                State got = run(work_multiply, x, y, sink);
+                if (!(same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))) {
+                    mismatches++;
+                    ADD_FAILURE() << "5^" << m << " x 2^" << m << (variant ? " - 1" : "") << " at precision " << p
+                                  << "\n want " << describe(want.w2) << "\n got  " << describe(got.w2);
+                }
+            }
+        }
+    }
+    set_precision(18);
+    console_capture(nullptr);
+}
+
 // Divisors whose quotient estimates sit on the edge: x = 10^k - 1 and
 // x = 10^k + 1 patterns against dividends of nines, at every limb offset.
 TEST(LimbKernels, EstimateEdges) {
