@@ -79,17 +79,22 @@ static void digit_long_division(int16_t *R, int r_count, const int16_t *x, int n
 // those positions of R end holding Y - floor(Y / X) X. Positions from
 // last_window + n on are never reached and keep their digits. A zero
 // remainder met early leaves zero quotient digits after it, as the digit
-// loop's early stop does.
+// loop's early stop does. Every quotient position 0 ... last_window is written.
 static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
     const int len = last_window + n;
     const int lv = (n + limb_digits - 1) / limb_digits;
     assert(x[0] != 0);
     if (lv > max_divisor_limbs || len > max_buffer_digits) {
+        std::memset(quotient, 0, (size_t)(last_window + 1) * sizeof quotient[0]);  // skipped positions stay 0
         digit_long_division(R, r_count, x, n, last_window, quotient);
         return;
     }
     uint32_t u[2 * max_limbs], v[max_divisor_limbs], q[2 * max_limbs];
-    int lu = limbs_from_digits(R, len, u);
+    // The dividend's positions past its last non-zero digit (the zeros after
+    // its count, as a rule) need no conversion: their limbs are zero.
+    int used = len;
+    while (used > 0 && R[used - 1] == 0) used--;
+    int lu = limbs_from_padded_digits(R, used, len, u);
     limbs_from_digits(x, n, v);
     limbs_divide(u, lu, v, lv, q);
     limbs_to_digits(q, lu - lv + 1, quotient, last_window + 1);
@@ -99,13 +104,15 @@ static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int 
 int work_divide() {
     if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
     if (W0.count == 0) return fail(msg_divide_by_zero);
-    work_clear(2);
-    if (W1.count == 0) return 1;
     // The quotient of the mantissas lies in (0.1, 10): normalisation may still
     // lower the exponent by one.
     int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
-    if (e < -999999998) return 1;
-    if (e > 1000000001) return fail(msg_overflow);
+    if (W1.count == 0 || e < -999999998 || e > 1000000001) {
+        work_clear(2);
+        return W1.count == 0 || e < -999999998 ? 1 : fail(msg_overflow);
+    }
+    // W2 is not cleared first: every quotient position is written, and
+    // normalisation zeroes the positions after the digits it keeps.
     W2.exponent = (int32_t)e;
     W2.sign = W0.sign == W1.sign ? sign_plus : sign_minus;
     W2.count = (int16_t)(work_digits + 2);

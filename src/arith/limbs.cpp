@@ -35,6 +35,28 @@ int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     return n;
 }
 
+int limbs_from_padded_digits(const int16_t *digits, int count, int length, uint32_t *limbs) {
+    assert(count <= length);
+    // Limb k holds positions length - 8k - 8 .. length - 8k - 1; those
+    // entirely at or past `count` are zero.
+    int zero_limbs = (length - count) / limb_digits;
+    std::memset(limbs, 0, (size_t)zero_limbs * sizeof limbs[0]);
+    int end = length - zero_limbs * limb_digits;  // the rest: digits[0 .. end), read with zeros past count
+    int n = (length + limb_digits - 1) / limb_digits;
+    int k = zero_limbs;
+    if (end > count && k < n) {  // the limb across the boundary
+        int start = end - limb_digits > 0 ? end - limb_digits : 0;
+        uint32_t v = 0;
+        for (int i = start; i < end; i++) v = v * 10 + (uint32_t)(i < count ? digits[i] : 0);
+        limbs[k++] = v;
+        end = start;
+    }
+    int rest = limbs_from_digits(digits, end, limbs + k);
+    assert(k + rest == n);
+    (void)rest;
+    return n;
+}
+
 // The eight digits of a limb below 10^8, most significant first.
 static void limb_digits_out(uint32_t v, int16_t *d) {
     uint32_t hi = v / 10000, lo = v - hi * 10000;
@@ -67,12 +89,19 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
 void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
     assert(keep <= count);
     if (keep <= 0) return;
-    // Position i of the count-digit form holds the digit of weight 10^(count - 1 - i).
+    // Position i of the count-digit form holds the digit of weight
+    // 10^(count - 1 - i); limb k's first digit stands at position
+    // count - 8 k - 8.
     int high = (count - 1) / limb_digits, low = (count - keep) / limb_digits;
     for (int k = high; k >= low; k--) {
+        int first = count - limb_digits * k - limb_digits;
+        uint32_t v = k < limb_count ? limbs[k] : 0;
+        if (first >= 0 && first + limb_digits <= keep) {
+            limb_digits_out(v, digits + first);
+            continue;
+        }
         int16_t d[limb_digits];
-        limb_digits_out(k < limb_count ? limbs[k] : 0, d);
-        int first = count - 1 - (limb_digits * k + limb_digits - 1);  // position of d[0]
+        limb_digits_out(v, d);
         for (int j = 0; j < limb_digits; j++) {
             int pos = first + j;
             if (pos >= 0 && pos < keep) digits[pos] = d[j];

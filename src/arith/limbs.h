@@ -19,6 +19,10 @@ constexpr int max_divisor_limbs = 140;
 // returns the number of limbs, (count + 7) / 8.
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs);
 
+// The same for digits[0 .. count) followed by zeros up to `length` digits,
+// the integer of the first `length` digits with digits[count ..] taken as 0.
+int limbs_from_padded_digits(const int16_t *digits, int count, int length, uint32_t *limbs);
+
 // Writes the integer of limbs[0 .. limb_count) as exactly `count` digits,
 // right-aligned in digits[0 .. count): leading positions get zeros, and
 // limb digits beyond `count` places must be zero.

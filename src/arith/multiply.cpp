@@ -49,13 +49,15 @@ static void multiply_digits(const int16_t *A, int a, const int16_t *B, int b, in
 
 int work_multiply() {
     if (interrupted()) return 0;  // Ctrl-C or the work budget stops long computations here
-    work_clear(2);
-    if (W0.count == 0 || W1.count == 0) return 1;
     // The product of two mantissas lies in [0.01, 1): normalisation may still
     // lower the exponent by one, so these limits are one wider than its own.
     int64_t e = (int64_t)W0.exponent + W1.exponent;
-    if (e <= -999999998) return 1;
-    if (e > 1000000001) return fail(msg_overflow);
+    if (W0.count == 0 || W1.count == 0 || e <= -999999998 || e > 1000000001) {
+        work_clear(2);
+        return W0.count == 0 || W1.count == 0 || e <= -999999998 ? 1 : fail(msg_overflow);
+    }
+    // W2 is not cleared first: the product's digits are written up to where
+    // normalisation cuts, and normalisation zeroes every position after that.
     W2.exponent = (int32_t)e;
     W2.sign = W0.sign == W1.sign ? sign_plus : sign_minus;
     WorkRegister &a_reg = W1.count < W0.count ? W1 : W0;
