@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/multiply.h"
@@ -144,7 +146,9 @@ void BM_record_round_trip(benchmark::State &state) {
     static std::string sink;
     console_capture(&sink);
     set_precision((int16_t)state.range(0));
-    const char *path = "numbra_bench_stack.var";
+    static int run = 0;
+    std::string name = "/tmp/numbra_bench_" + std::to_string(getpid()) + "_" + std::to_string(run++) + ".var";
+    const char *path = name.c_str();
     if (!record_file_create(path, number_record_size, 0x20)) {
         state.SkipWithError("cannot create the record file");
         return;
@@ -157,9 +161,9 @@ void BM_record_round_trip(benchmark::State &state) {
         work_from_stack(3, 1);
         benchmark::ClobberMemory();
     }
+    benchmark::DoNotOptimize(record_file_remove(stack_file));
     record_file_close(stack_file);
     stack_file = saved;
-    std::remove(path);
     set_precision(18);
 }
 

@@ -17,10 +17,54 @@
 
 __extension__ typedef __int128 int128;
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+// Sixteen digits (most significant first) to the two limbs they make, by
+// pairwise multiply-adds: digit pairs to 0..99, pairs of those to 0..9999,
+// pairs of those to 0..99999999. out[0] gets the first eight digits' limb.
+static inline void sixteen_digits_in(const int16_t *d, uint32_t out[2]) {
+    const __m128i w10 = _mm_set1_epi32(0x0001000a);       // (10, 1) per pair
+    const __m128i w100 = _mm_set1_epi32(0x00010064);      // (100, 1)
+    const __m128i w10000 = _mm_set1_epi32(0x00012710);    // (10000, 1)
+    __m128i a = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)d), w10);
+    __m128i b = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)(d + 8)), w10);
+    __m128i c = _mm_madd_epi16(_mm_packs_epi32(a, b), w100);
+    __m128i e = _mm_madd_epi16(_mm_packs_epi32(c, c), w10000);
+    out[0] = (uint32_t)_mm_cvtsi128_si32(e);
+    out[1] = (uint32_t)_mm_cvtsi128_si32(_mm_srli_si128(e, 4));
+}
+
+// Two limbs to their sixteen digits, the first limb's eight first: each limb
+// split into two four-digit halves, those into two-digit quarters (x / 100
+// as x * 5243 >> 19, exact below 43699) and those into digits (t / 10 as
+// t * 6554 >> 16, exact below 100).
+static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *d) {
+    uint32_t h0 = first / 10000, h1 = second / 10000;
+    __m128i x = _mm_setr_epi16((short)h0, (short)(first - h0 * 10000), (short)h1, (short)(second - h1 * 10000), 0,
+                               0, 0, 0);
+    __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);
+    __m128i r = _mm_sub_epi16(x, _mm_mullo_epi16(q, _mm_set1_epi16(100)));
+    __m128i t = _mm_unpacklo_epi16(q, r);  // eight two-digit values in order
+    __m128i tens = _mm_mulhi_epu16(t, _mm_set1_epi16(6554));
+    __m128i units = _mm_sub_epi16(t, _mm_mullo_epi16(tens, _mm_set1_epi16(10)));
+    _mm_storeu_si128((__m128i *)d, _mm_unpacklo_epi16(tens, units));
+    _mm_storeu_si128((__m128i *)(d + 8), _mm_unpackhi_epi16(tens, units));
+}
+#endif
+
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     int n = (count + limb_digits - 1) / limb_digits;
     int end = count;
     int k = 0;
+#if defined(__SSE2__)
+    for (; end >= 2 * limb_digits; k += 2, end -= 2 * limb_digits) {
+        uint32_t pair[2];
+        sixteen_digits_in(digits + end - 2 * limb_digits, pair);
+        limbs[k] = pair[1];
+        limbs[k + 1] = pair[0];
+    }
+#endif
     for (; end >= limb_digits; k++, end -= limb_digits) {
         const int16_t *d = digits + end - limb_digits;
         uint32_t hi = (uint32_t)(d[0] * 1000 + d[1] * 100 + d[2] * 10 + d[3]);
@@ -70,6 +114,12 @@ static void limb_digits_out(uint32_t v, int16_t *d) {
 void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count) {
     int pos = count;
     int k = 0;
+#if defined(__SSE2__)
+    for (; k + 1 < limb_count && pos >= 2 * limb_digits; k += 2) {
+        pos -= 2 * limb_digits;
+        sixteen_digits_out(limbs[k + 1], limbs[k], digits + pos);
+    }
+#endif
     for (; k < limb_count && pos >= limb_digits; k++) {
         pos -= limb_digits;
         limb_digits_out(limbs[k], digits + pos);
@@ -96,6 +146,14 @@ void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *dig
     for (int k = high; k >= low; k--) {
         int first = count - limb_digits * k - limb_digits;
         uint32_t v = k < limb_count ? limbs[k] : 0;
+#if defined(__SSE2__)
+        // Limbs k and k - 1 together when both lie wholly among the kept positions.
+        if (k - 1 >= low && first >= 0 && first + 2 * limb_digits <= keep && k < limb_count) {
+            sixteen_digits_out(v, limbs[k - 1], digits + first);
+            k--;
+            continue;
+        }
+#endif
         if (first >= 0 && first + limb_digits <= keep) {
             limb_digits_out(v, digits + first);
             continue;
@@ -126,6 +184,34 @@ LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint3
     for (int j = 0; j < n; j++) acc[j] += (uint64_t)x * y[j];
 }
 
+// Four rows at once, so that each column is loaded and stored once for four
+// products: acc[c] += x0 y[c] + x1 y[c - 1] + x2 y[c - 2] + x3 y[c - 3] for
+// 3 <= c < n. A column gains at most four products below 10^16 here.
+LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint32_t *__restrict y,
+                                            const uint32_t *__restrict x, int n) {
+    const uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
+    for (int c = 3; c < n; c++)
+        acc[c] += (uint64_t)x0 * y[c] + (uint64_t)x1 * y[c - 1] + (uint64_t)x2 * y[c - 2] + (uint64_t)x3 * y[c - 3];
+}
+
+// acc[r + j] += x[r] y[j] for rows r = 0 .. rows - 1 and j = 0 .. n - 1.
+static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
+    int r = 0;
+    if (n >= 4)
+        for (; r + 4 <= rows; r += 4) {
+            uint64_t *base = acc + r;
+            multiply_accumulate4(base, y, x + r, n);
+            // The columns the four-row sweep leaves out: the first three and
+            // the last three, where fewer than four rows overlap.
+            for (int k = 0; k < 4; k++) {
+                for (int j = 0; j + k < 3; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
+                for (int j = n - k; j < n; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
+            }
+        }
+    for (; r < rows; r++)
+        if (x[r] != 0) multiply_accumulate(acc + r, y, x[r], n);
+}
+
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
     assert(lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
     if (lx > ly) {
@@ -137,8 +223,7 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     // Every column collects at most lx <= 272 products below 10^16: below 2^64.
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
-    for (int i = 0; i < lx; i++)
-        if (x[i] != 0) multiply_accumulate(acc + i, y, x[i], ly);
+    multiply_rows(acc, y, ly, x, lx);
     uint64_t carry = 0;
     for (int k = 0; k < lx + ly; k++) {
         uint64_t t = acc[k] + carry;
@@ -167,9 +252,14 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     const int lp = lx + ly;
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)lp * sizeof acc[0]);
-    for (int i = 0; i < lx; i++) {
-        int j0 = k0 > i ? k0 - i : 0;
-        if (j0 < ly && x[i] != 0) multiply_accumulate(acc + i + j0, y + j0, x[i], ly - j0);
+    // Rows in blocks of four, each from the first column any of its rows
+    // needs (k0 - i - 3); the few products this adds below column k0 are
+    // not used.
+    for (int i = 0; i < lx; i += 4) {
+        int rows = lx - i < 4 ? lx - i : 4;
+        int j0 = k0 - i - (rows - 1);
+        if (j0 < 0) j0 = 0;
+        if (j0 < ly) multiply_rows(acc + i + j0, y + j0, ly - j0, x + i, rows);
     }
     uint32_t h[2 * max_limbs];
     std::memset(h, 0, (size_t)k0 * sizeof h[0]);
