@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs the input of every end-to-end transcript case through the program
-# under valgrind (memcheck, full leak check), several cases at once; fails
+# Runs the input of every end-to-end transcript case, and the random soak
+# session of the end-to-end suite, through the program under valgrind
+# (memcheck, full leak check), several cases at once; fails
 # when any run reports an invalid access, a use of an uninitialised value
 # or a leak, or does not finish in time.
 # usage: tools/valgrind_e2e.sh [BUILD_DIR]   (default: build)
@@ -39,9 +40,16 @@ for file in "$root"/tests/data/transcripts/*.txt; do
   ' "$file"
 done
 
+# The random soak session of the end-to-end suite as one more case, with
+# the file size limit it runs under there (4 MB).
+if [ -x "$build/tests/numbra_e2e" ]; then
+  NUMBRA_SOAK_DUMP="$work/soak.in" "$build/tests/numbra_e2e" --gtest_filter='Soak.*' > /dev/null 2>&1 || true
+fi
+
 run_case() {
   local input="$1" dir
   dir="$(mktemp -d "$input.dir.XXXXXX")"
+  [ "$(basename "$input")" != soak.in ] || ulimit -f 4096
   if ! (cd "$dir" && timeout 300 valgrind -q --leak-check=full --errors-for-leak-kinds=all \
         --error-exitcode=99 --log-file="$input.log" "$binary" < "$input" > /dev/null 2>&1); then
     echo "FAILED: $(basename "$input")"
@@ -55,7 +63,7 @@ export -f run_case
 export binary
 
 count=$(ls "$work"/*.in | wc -l)
-echo "valgrind over $count transcript cases ($(nproc) at a time)"
+echo "valgrind over $count cases: the transcripts and the soak session ($(nproc) at a time)"
 if ls "$work"/*.in | xargs -P "$(nproc)" -I{} bash -c 'run_case "$@"' _ {}; then
   echo "valgrind: $count passed, 0 failed"
 else
