@@ -36,6 +36,27 @@ static void enter_private_directory() {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// A stored number is zero (sign blank, no digits) or a sign, 1 to 1075
+// digits without a leading or trailing zero, and an exponent in range.
+static bool record_is_sound(const uint8_t *r) {
+    int16_t count = record_count(r), sign = record_sign(r);
+    int32_t exponent = record_exponent(r);
+    if (count == 0) return sign == sign_zero;
+    if (count < 0 || count > max_precision || (sign != sign_plus && sign != sign_minus)) return false;
+    if (exponent < min_exponent || exponent > max_exponent) return false;
+    const uint8_t *d = r + record_digits_offset;
+    for (int i = 0; i < count; i++)
+        if (d[i] > 9) return false;
+    return d[0] != 0 && d[count - 1] != 0;
+}
+
+// The top of the stack and the registers the financial keys use.
+static void check_records() {
+    if (stack_top >= 0) assert(record_is_sound(record_fetch(stack_file, stack_top)));
+    for (int32_t k = 0; k < 10 && k < register_file->record_count; k++)
+        assert(record_is_sound(record_fetch(register_file, k)));
+}
+
 // The bytes the line editor would accept: printable ASCII and tab.
 static bool accepted(unsigned char c) { return c == '\t' || (c >= 0x20 && c <= 0x7E); }
 
@@ -55,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             interrupt_work_budget = -1;
             assert(stack_top >= -1);
             assert(precision >= 3 && precision <= 1075);
+            check_records();
             line.clear();
         } else if (accepted(data[i]) && line.size() < 254) {
             line += (char)data[i];

@@ -11,12 +11,13 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 run() {
-  local target="$1" corpus="$2" runs="$3"
+  local target="$1" corpus="$2" runs="$3" options=()
+  [ ! -f "$root/fuzz/$corpus.dict" ] || options=(-dict="$root/fuzz/$corpus.dict")
   mkdir -p "$work/$corpus"
   cp "$root/fuzz/corpus/$corpus"/* "$work/$corpus/"
   echo "-- fuzz_$target: $((runs * scale)) runs"
   if ! "$dir/fuzz_$target" -seed=1 -runs=$((runs * scale)) -timeout=10 -rss_limit_mb=2048 \
-      -artifact_prefix="$work/" "$work/$corpus" > "$work/$target.log" 2>&1; then
+      -artifact_prefix="$work/" "${options[@]}" "$work/$corpus" > "$work/$target.log" 2>&1; then
     tail -60 "$work/$target.log"
     for crash in "$work"/crash-* "$work"/timeout-* "$work"/oom-*; do
       [ -e "$crash" ] && { echo "input:"; od -c "$crash" | head -20; }
