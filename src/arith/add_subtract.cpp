@@ -9,6 +9,97 @@ int16_t flip_sign(int16_t sign) {
     return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero;
 }
 
+// Carry settling over a run of positions, right to left. After a position-
+// wise addition every position holds 0 ... 18; a position passes a carry to
+// its left neighbour when it is above 9 (it generates one) or equals 9 and
+// receives one (it propagates it). Written as bit masks with the rightmost
+// position as bit 0, the incoming carries are those of the binary sum
+// G + (G | P) + carry_in: a generating bit makes 1 + 1, a propagating bit
+// 1 + carry, any other bit 0 + carry. Subtraction is the same with borrows:
+// a position below 0 generates one, a 0 propagates it.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+
+constexpr uint8_t reverse_byte(unsigned b) {
+    unsigned r = 0;
+    for (int i = 0; i < 8; i++) r |= ((b >> i) & 1u) << (7 - i);
+    return (uint8_t)r;
+}
+
+struct ByteReversal {
+    uint8_t table[256];
+    constexpr ByteReversal() : table() {
+        for (unsigned b = 0; b < 256; b++) table[b] = reverse_byte(b);
+    }
+};
+constexpr ByteReversal byte_reversal;
+
+inline unsigned reverse16(unsigned m) {
+    return (unsigned)byte_reversal.table[m & 0xff] << 8 | byte_reversal.table[m >> 8];
+}
+
+// Lane i of the result is -1 where bit i of m is set (m has 16 bits).
+inline void mask_to_lanes(unsigned m, __m128i &first8, __m128i &last8) {
+    const __m128i bits = _mm_setr_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    first8 = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)(m & 0xff)), bits), bits);
+    last8 = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)(m >> 8)), bits), bits);
+}
+
+// Settles the sixteen positions d[0 .. 16) given the carry (or borrow) from
+// the right; returns the one passed on to the left.
+template <bool borrow>
+inline int settle16(int16_t *d, int carry) {
+    __m128i a = _mm_loadu_si128((const __m128i *)d);
+    __m128i b = _mm_loadu_si128((const __m128i *)(d + 8));
+    __m128i ga, gb, pa, pb;
+    if (borrow) {
+        ga = _mm_cmplt_epi16(a, _mm_setzero_si128()), gb = _mm_cmplt_epi16(b, _mm_setzero_si128());
+        pa = _mm_cmpeq_epi16(a, _mm_setzero_si128()), pb = _mm_cmpeq_epi16(b, _mm_setzero_si128());
+    } else {
+        ga = _mm_cmpgt_epi16(a, _mm_set1_epi16(9)), gb = _mm_cmpgt_epi16(b, _mm_set1_epi16(9));
+        pa = _mm_cmpeq_epi16(a, _mm_set1_epi16(9)), pb = _mm_cmpeq_epi16(b, _mm_set1_epi16(9));
+    }
+    unsigned g = reverse16((unsigned)_mm_movemask_epi8(_mm_packs_epi16(ga, gb)));
+    unsigned x = g | reverse16((unsigned)_mm_movemask_epi8(_mm_packs_epi16(pa, pb)));
+    unsigned t = g + x + (unsigned)carry;
+    unsigned in = reverse16((t ^ g ^ x) & 0xffff);  // bit i: a carry into d[i]
+    __m128i ca, cb;
+    mask_to_lanes(in, ca, cb);
+    if (borrow) {
+        a = _mm_add_epi16(a, ca), b = _mm_add_epi16(b, cb);  // minus the borrow (lanes are -1)
+        a = _mm_add_epi16(a, _mm_and_si128(_mm_cmplt_epi16(a, _mm_setzero_si128()), _mm_set1_epi16(10)));
+        b = _mm_add_epi16(b, _mm_and_si128(_mm_cmplt_epi16(b, _mm_setzero_si128()), _mm_set1_epi16(10)));
+    } else {
+        a = _mm_sub_epi16(a, ca), b = _mm_sub_epi16(b, cb);  // plus the carry
+        a = _mm_sub_epi16(a, _mm_and_si128(_mm_cmpgt_epi16(a, _mm_set1_epi16(9)), _mm_set1_epi16(10)));
+        b = _mm_sub_epi16(b, _mm_and_si128(_mm_cmpgt_epi16(b, _mm_set1_epi16(9)), _mm_set1_epi16(10)));
+    }
+    _mm_storeu_si128((__m128i *)d, a);
+    _mm_storeu_si128((__m128i *)(d + 8), b);
+    return (int)(t >> 16) & 1;
+}
+
+}  // namespace
+#endif
+
+// Settles positions t[from .. to) right to left with the carry (borrow)
+// coming from position `to`; returns the one left for position from - 1.
+template <bool borrow>
+static int settle_run(int16_t *t, int from, int to, int carry) {
+    int p = to;
+#if defined(__SSE2__)
+    for (; p - 16 >= from; p -= 16) carry = settle16<borrow>(t + p - 16, carry);
+#endif
+    for (p--; p >= from; p--) {
+        int v = borrow ? t[p] - carry : t[p] + carry;
+        carry = borrow ? v < 0 : v > 9;
+        t[p] = (int16_t)(borrow ? v + 10 * carry : v - 10 * carry);
+    }
+    return carry;
+}
+
 // Adds the digits of `small` into W2 at offset `at` (W2 position at + i gets
 // digit i), with every carry settled: the digits are added position by
 // position first (sums up to 18), then one pass from the last added position
@@ -20,12 +111,7 @@ static void add_digits_at(const WorkRegister &small, int at) {
     const int16_t *s = small.digits;
     const int n = small.count;
     for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] + s[i]);
-    int carry = 0;
-    for (int p = at + n - 1; p >= at; p--) {
-        int v = t[p] + carry;
-        carry = v > 9;
-        t[p] = (int16_t)(v - 10 * carry);
-    }
+    int carry = settle_run<false>(t, at, at + n, 0);
     for (int p = at - 1; carry; p--) {
         assert(p >= 0);
         int v = t[p] + 1;
@@ -43,12 +129,7 @@ static void subtract_digits_at(const WorkRegister &small, int at) {
     const int16_t *s = small.digits;
     const int n = small.count;
     for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] - s[i]);
-    int borrow = 0;
-    for (int p = at + n - 1; p >= at; p--) {
-        int v = t[p] - borrow;
-        borrow = v < 0;
-        t[p] = (int16_t)(v + 10 * borrow);
-    }
+    int borrow = settle_run<true>(t, at, at + n, 0);
     for (int p = at - 1; borrow; p--) {
         assert(p >= 0);
         int v = t[p] - 1;

@@ -1,6 +1,7 @@
-// The limb kernels behind work_multiply and work_divide against the plain
-// digit loops they replace (kept here as the reference: the grouped
-// schoolbook product and the windowed long division, digit by digit).
+// The limb kernels behind work_multiply and work_divide, and the one-pass
+// carries of work_add and work_subtract, against the plain digit loops they
+// replace (kept here as the reference: the grouped schoolbook product, the
+// windowed long division digit by digit, carries settled as they arise).
 // Seeded random operands of every length up to 1090 digits, with runs of
 // nines and zeros that stress carries, borrows and the quotient estimate;
 // the whole state of W0, W1 and W2 after the call must be identical,
@@ -13,6 +14,7 @@
 #include <random>
 #include <string>
 
+#include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/interrupt.h"
 #include "arith/limbs.h"
@@ -121,6 +123,114 @@ int reference_divide() {
     return work_normalize(2);
 }
 
+// The digit loops of addition and subtraction, settling each carry and
+// borrow as it arises.
+int reference_subtract();
+
+// Adds the digits of `small` into W2 at offset `at` (W2 position at + i gets
+// digit i), settling each carry leftward as it arises.
+void reference_add_digits_at(const WorkRegister &small, int at) {
+    int16_t *t = W2.digits + at;
+    for (int i = 0; i < small.count; i++) {
+        t[i] = (int16_t)(t[i] + small.digits[i]);
+        for (int p = at + i; W2.digits[p] > 9; p--) {
+            W2.digits[p] = (int16_t)(W2.digits[p] - 10);
+            W2.digits[p - 1]++;
+        }
+    }
+}
+
+// Subtracts the digits of `small` from W2 at offset `at`, least significant
+// first, settling each borrow leftward. W2 must hold the larger magnitude.
+void reference_subtract_digits_at(const WorkRegister &small, int at) {
+    for (int i = small.count - 1; i >= 0; i--) {
+        int p = at + i;
+        W2.digits[p] = (int16_t)(W2.digits[p] - small.digits[i]);
+        for (; W2.digits[p] < 0; p--) {
+            assert(p > 0);
+            W2.digits[p] = (int16_t)(W2.digits[p] + 10);
+            W2.digits[p - 1]--;
+        }
+    }
+}
+
+int reference_add() {
+    if (W0.count == 0) {
+        work_copy(1, 2);
+        return 1;
+    }
+    if (W1.count == 0) {
+        work_copy(0, 2);
+        return 1;
+    }
+    if (W0.sign != W1.sign) {
+        W0.sign = flip_sign(W0.sign);
+        return reference_subtract();
+    }
+    bool y_bigger = W1.exponent >= W0.exponent;
+    const WorkRegister &big = y_bigger ? W1 : W0;
+    const WorkRegister &small = y_bigger ? W0 : W1;
+    int64_t d = (int64_t)big.exponent - small.exponent;
+    if (d > work_digits) {
+        work_copy(y_bigger ? 1 : 0, 2);
+        return 1;
+    }
+    work_clear(2);
+    for (int i = 0; i < big.count; i++) W2.digits[1 + i] = big.digits[i];
+    W2.exponent = wrap_add(big.exponent, 1);
+    W2.sign = big.sign;
+    int span = small.count + (int)d;
+    W2.count = (int16_t)((big.count > span ? big.count : span) + 1);
+    reference_add_digits_at(small, 1 + (int)d);
+    return work_normalize(2);
+}
+
+// Compares the magnitudes' digit strings of two numbers with equal exponents:
+// >0 when a is larger, <0 when b is, 0 when equal.
+int reference_compare_digits(const WorkRegister &a, const WorkRegister &b) {
+    int n = a.count > b.count ? a.count : b.count;
+    for (int i = 0; i < n; i++)
+        if (a.digits[i] != b.digits[i]) return a.digits[i] - b.digits[i];
+    return 0;
+}
+
+int reference_subtract() {
+    if (W0.count == 0) {
+        work_copy(1, 2);
+        return 1;
+    }
+    if (W1.count == 0) {
+        work_copy(0, 2);
+        W2.sign = flip_sign(W2.sign);
+        return 1;
+    }
+    if (W0.sign != W1.sign) {
+        W0.sign = flip_sign(W0.sign);
+        return reference_add();
+    }
+    bool x_bigger;
+    if (W0.exponent != W1.exponent) {
+        x_bigger = W0.exponent > W1.exponent;
+    } else {
+        int c = reference_compare_digits(W0, W1);
+        if (c == 0) {
+            work_clear(2);
+            return 1;
+        }
+        x_bigger = c > 0;
+    }
+    if (x_bigger) W0.sign = flip_sign(W0.sign);
+    const WorkRegister &big = x_bigger ? W0 : W1;
+    const WorkRegister &small = x_bigger ? W1 : W0;
+    work_copy(x_bigger ? 0 : 1, 2);  // the result's sign is now W0's or W1's sign as chosen
+    int64_t d = (int64_t)big.exponent - small.exponent;
+    if (d > work_digits) return 1;
+    int span = small.count + (int)d;
+    if (span > W2.count) W2.count = (int16_t)span;
+    reference_subtract_digits_at(small, (int)d);
+    return work_normalize(2);
+}
+
 // --- operands ------------------------------------------------------------
 
 // A digit string of length n with a non-zero first digit, drawn in one of
@@ -193,6 +303,10 @@ void compare_kernels(uint64_t seed, int cases) {
     std::string sink;
     console_capture(&sink);
     std::mt19937_64 rng(seed);
+    // A number longer than work_digits exists only after a higher precision
+    // was in force, and clears reach as far as that precision's registers:
+    // start the session at the highest precision, as such a run must have.
+    set_precision(1075);
     const int16_t precisions[] = {3, 18, 40, 100, 300, 1075};
     int mismatches = 0;
     for (int c = 0; c < cases && mismatches < 5; c++) {
@@ -208,14 +322,19 @@ void compare_kernels(uint64_t seed, int cases) {
         int32_t ex = (int32_t)(rng() % 41) - 20, ey = (int32_t)(rng() % 41) - 20;
         fill(x, dx, ex, rng() % 2 ? sign_plus : sign_minus);
         fill(y, dy, ey, rng() % 2 ? sign_plus : sign_minus);
-        for (int op = 0; op < 2; op++) {
-            State want = run(op == 0 ? reference_multiply : reference_divide, x, y, sink);
-            State got = run(op == 0 ? work_multiply : work_divide, x, y, sink);
+        if (rng() % 3 == 0) x.exponent = y.exponent + (int32_t)(rng() % 7) - 3;  // overlapping digits
+        if (rng() % 4 == 0) x.sign = y.sign;
+        static int (*const references[])() = {reference_multiply, reference_divide, reference_add, reference_subtract};
+        static int (*const kernels[])() = {work_multiply, work_divide, work_add, work_subtract};
+        static const char *const names[] = {"multiply", "divide", "add", "subtract"};
+        for (int op = 0; op < 4; op++) {
+            State want = run(references[op], x, y, sink);
+            State got = run(kernels[op], x, y, sink);
             bool ok = want.result == got.result && want.printed == got.printed && same(want.w0, got.w0) &&
                       same(want.w1, got.w1) && same(want.w2, got.w2);
             if (!ok) {
                 mismatches++;
-                ADD_FAILURE() << (op == 0 ? "multiply" : "divide") << " seed " << seed << " case " << c
+                ADD_FAILURE() << names[op] << " seed " << seed << " case " << c
                               << " precision " << p << "\n x " << describe(x) << "\n y " << describe(y)
                               << "\n want W2 " << describe(want.w2) << "\n got  W2 " << describe(got.w2)
                               << "\n W1 same " << same(want.w1, got.w1) << ", W0 same " << same(want.w0, got.w0);
