@@ -122,20 +122,30 @@ static void add_digits_at(const WorkRegister &small, int at) {
 
 // Subtracts the digits of `small` from W2 at offset `at` in the same two
 // steps: position by position (differences down to -9), then one pass of
-// borrows from the last position leftward. W2 must hold the larger
-// magnitude, so no borrow passes position 0.
-static void subtract_digits_at(const WorkRegister &small, int at) {
+// borrows from the last position leftward. Returns 1 when a borrow is left
+// over past position 0: W2 then holds 10^count minus the difference.
+static int subtract_digits_at(const WorkRegister &small, int at) {
     int16_t *t = W2.digits;
     const int16_t *s = small.digits;
     const int n = small.count;
     for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] - s[i]);
     int borrow = settle_run<true>(t, at, at + n, 0);
-    for (int p = at - 1; borrow; p--) {
-        assert(p >= 0);
+    for (int p = at - 1; borrow && p >= 0; p--) {
         int v = t[p] - 1;
         borrow = v < 0;
         t[p] = (int16_t)(v + 10 * borrow);
     }
+    return borrow;
+}
+
+// W2's digits over its count replaced by their ten's complement, 10^count
+// minus their value (which is not zero).
+static void ten_complement_w2() {
+    int last = W2.count - 1;
+    while (last >= 0 && W2.digits[last] == 0) last--;
+    assert(last >= 0);
+    W2.digits[last] = (int16_t)(10 - W2.digits[last]);
+    for (int p = 0; p < last; p++) W2.digits[p] = (int16_t)(9 - W2.digits[p]);
 }
 
 int work_add() {
@@ -211,6 +221,14 @@ int work_subtract() {
     if (d > work_digits) return 1;
     int span = small.count + (int)d;
     if (span > W2.count) W2.count = (int16_t)span;
-    subtract_digits_at(small, (int)d);
+    if (subtract_digits_at(small, (int)d)) {
+        // The larger magnitude was cut to work_digits digits above, and with
+        // equal exponents the cut can leave it below the other operand (both
+        // longer than work_digits, alike in their first work_digits digits,
+        // as after PREC lowered the precision). The difference is then
+        // negative: take it as minus (smaller - cut larger), exactly.
+        ten_complement_w2();
+        W2.sign = flip_sign(W2.sign);
+    }
     return work_normalize(2);
 }
