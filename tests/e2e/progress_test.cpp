@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "e2e/terminal_session.h"
 #include "support/e2e_support.h"
@@ -36,6 +38,16 @@ std::string long_line() { return "1075 PREC " + std::to_string(busy_factorial())
 // The decimal exponent of n! as scientific notation shows it.
 std::string factorial_exponent(int n) {
     return " e" + std::to_string((long)std::floor(std::lgamma(n + 1.0) / std::log(10.0)));
+}
+
+// Stops the program for a while once its long command has begun, so that
+// more than a second of wall-clock time passes inside the command however
+// fast the machine computes the factorial: the line goes by elapsed time.
+void hold_stopped(const TerminalSession &s, int ms) {
+    usleep(50 * 1000);
+    kill(s.pid, SIGSTOP);
+    usleep(ms * 1000);
+    kill(s.pid, SIGCONT);
 }
 
 class ProgressTest : public ::testing::Test {
@@ -118,6 +130,7 @@ TEST_F(ProgressTest, LongCommandShowsTheLineAfterASecondAndLeavesAPipedTranscrip
     ASSERT_TRUE(session_send(s_, long_line() + "\r"));
     ASSERT_TRUE(session_wait_for(s_, long_line() + "\r\n\r"));
     size_t command_output = s_.seen;
+    hold_stopped(s_, 1200);
     ASSERT_TRUE(session_wait_for(s_, draw_start)) << ::testing::PrintToString(s_.shown);
     EXPECT_GE(session_now_ms() - sent, 950) << "the line came before a second had passed";
     size_t draw = s_.seen - (sizeof draw_start - 1);
@@ -139,6 +152,8 @@ TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     start();
     ASSERT_TRUE(session_wait_for(s_, "0> "));
     ASSERT_TRUE(session_send(s_, "1075 PREC 999999 FACT\r"));
+    ASSERT_TRUE(session_wait_for(s_, "1075 PREC 999999 FACT\r\n\r"));
+    hold_stopped(s_, 1200);
     ASSERT_TRUE(session_wait_for(s_, draw_start));
     ASSERT_TRUE(session_wait_for(s_, "\x1b[K"));
     ASSERT_TRUE(session_send_now(s_, "\x03"));
