@@ -166,3 +166,24 @@ TEST_F(CtrlC, IsAnIgnoredKeyAtThePrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+// With piped input there is no one to type the next line: SIGINT ends the
+// program at once, also in the middle of a long command, and the record
+// files are deleted as at QUIT.
+TEST(PipedInterrupt, EndsTheProgramDuringALongCommand) {
+    std::string dir = new_temp_dir();
+    RunningNumbra p = start_numbra(dir);
+    send_input(p, "7 1075 PREC 999999 FACT\n");
+    ASSERT_TRUE(wait_for_output(p, "0> 7 1075 PREC 999999 FACT"));
+    usleep(200 * 1000);
+    ASSERT_TRUE(path_exists(dir + "/STACK.VAR"));
+    kill(p.pid, SIGINT);
+    EXPECT_EQ(finish_numbra(p, nullptr, 5000), 128 + SIGINT);
+    EXPECT_FALSE(path_exists(dir + "/STACK.VAR"));
+    EXPECT_FALSE(path_exists(dir + "/REG.VAR"));
+    remove_temp_dir(dir);
+}
+
+}  // namespace
