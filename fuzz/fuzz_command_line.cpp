@@ -2,8 +2,9 @@
 // and every error path can be reached. The record files live in a private
 // temporary directory with a file size limit (a growing file then meets the
 // disk-error path instead of filling the disk); each input starts from a
-// freshly started calculator, and the work of a line is bounded by an
-// interrupt budget. Lines are filtered as piped input is. The process changes
+// freshly started calculator, and the work of a line is bounded by the
+// interrupt work budget. Lines are filtered as piped input is; after each
+// one the stored numbers within reach are checked. The process changes
 // into its directory, so give libFuzzer absolute corpus and artifact paths.
 #include <cassert>
 #include <cstdint>
