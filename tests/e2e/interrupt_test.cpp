@@ -104,13 +104,20 @@ class CtrlC : public ::testing::Test {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
     }
 
-    // Types a line that starts a long command, and Ctrl-C once it runs.
+    // Types a line that starts a long command, and Ctrl-C while it runs.
+    // The program is held stopped while the key is typed, so the SIGINT
+    // arrives inside the command however fast the command is.
     void interrupt_line(const std::string &line) {
         ASSERT_TRUE(wait_for_mode(false));
         send(line + "\r");
         ASSERT_TRUE(wait_for_mode(true)) << "the command ended before Ctrl-C";
-        usleep(100 * 1000);  // well inside the command
+        ASSERT_EQ(kill(pid_, SIGSTOP), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the command ended before Ctrl-C";
         send("\x03");
+        usleep(50 * 1000);  // the terminal raises SIGINT, pending while stopped
+        ASSERT_EQ(kill(pid_, SIGCONT), 0);
     }
 
     int quit() {
