@@ -160,10 +160,8 @@ void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *dig
         }
         int16_t d[limb_digits];
         limb_digits_out(v, d);
-        for (int j = 0; j < limb_digits; j++) {
-            int pos = first + j;
-            if (pos >= 0 && pos < keep) digits[pos] = d[j];
-        }
+        int from = first < 0 ? -first : 0, to = first + limb_digits > keep ? keep - first : limb_digits;
+        if (from < to) std::memcpy(digits + first + from, d + from, (size_t)(to - from) * sizeof d[0]);
     }
     for (int k = (count + limb_digits - 1) / limb_digits; k < limb_count; k++) assert(limbs[k] == 0);
 }
@@ -172,9 +170,10 @@ int limbs_digit_count(const uint32_t *limbs, int limb_count) {
     int k = limb_count - 1;
     while (k >= 0 && limbs[k] == 0) k--;
     if (k < 0) return 0;
-    int n = limb_digits * k;
-    for (uint32_t v = limbs[k]; v > 0; v /= 10) n++;
-    return n;
+    static const uint32_t powers[limb_digits] = {10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+    int n = 1;
+    while (n < limb_digits && limbs[k] >= powers[n - 1]) n++;
+    return limb_digits * k + n;
 }
 
 // acc[j] += x * y[j]: with limbs below 10^8 each product is below 10^16, and
@@ -196,6 +195,11 @@ LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint
 
 // acc[r + j] += x[r] y[j] for rows r = 0 .. rows - 1 and j = 0 .. n - 1.
 static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
+    if (n < 16) {  // short rows: the plain double loop beats the sweeps' set-up
+        for (int r = 0; r < rows; r++)
+            for (int j = 0; j < n; j++) acc[r + j] += (uint64_t)x[r] * y[j];
+        return;
+    }
     int r = 0;
     if (n >= 4)
         for (; r + 4 <= rows; r += 4) {
