@@ -15,7 +15,8 @@
 #
 # Usage: bench/peers.sh [path/to/numbra]     (default: build/numbra)
 # Environment: DIGITS (default "100 1000"), MIN_SECONDS (default 0.3),
-#              WORKLOADS (names to run, default all), PEERS (default "bc calc gp").
+#              REPEATS (default 3), WORKLOADS (names to run, default all),
+#              PEERS (default "bc calc gp").
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -23,6 +24,7 @@ numbra="${1:-$here/../build/numbra}"
 numbra="$(cd "$(dirname "$numbra")" && pwd)/$(basename "$numbra")"
 digits_list="${DIGITS:-100 1000}"
 min_seconds="${MIN_SECONDS:-0.3}"
+repeats="${REPEATS:-3}"
 peers="${PEERS:-bc calc gp}"
 
 [ -x "$numbra" ] || { echo "no numbra binary at $numbra (build it first)" >&2; exit 1; }
@@ -90,9 +92,17 @@ seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.6f", (b - a) / 
 
 # --- numbra ---------------------------------------------------------------
 numbra_prelude() { echo "$1 PREC 2 SQRT 11 STO 3 SQRT 12 STO"; }
+# Ten operations to a line (the chain: its own lines), so that the work of
+# reading a line weighs little against the operations.
+per_line=10
 numbra_run() {  # digits reps words -> seconds
-    local d="$1" n="$2" words="$3" t
-    printf '%s DROP\n' "$words" >block.txt
+    local d="$1" n="$2" words="$3" t i
+    if [[ "$words" == *$'\n'* ]]; then
+        printf '%s DROP\n' "$words" >block.txt
+    else
+        for ((i = 0; i < per_line; i++)); do printf '%s DROP ' "$words"; done >block.txt
+        echo >>block.txt
+    fi
     { numbra_prelude "$d"; awk -v n="$n" '{ b = b $0 "\n" } END { for (i = 0; i < n; i++) printf "%s", b }' block.txt; } >in.txt
     t=$(now)
     "$numbra" <in.txt >/dev/null
@@ -164,9 +174,12 @@ gp_value() {
 empty_peer() { echo "2"; }
 
 # Runs tool's workload with a growing count until it takes min_seconds;
-# prints the per-operation seconds (work minus empty run).
+# prints the per-operation seconds (work minus empty run). The timed runs are
+# repeated (REPEATS, default 3, fewer for runs over a few seconds) and the
+# fastest of each kind kept, so that a load spike on the machine does not
+# count against one tool.
 per_op() {
-    local tool="$1" d="$2" expr="$3" empty="$4" ops="$5" n=1 tw te
+    local tool="$1" d="$2" expr="$3" empty="$4" ops="$5" n=1 tw te i t
     while :; do
         tw=$("${tool}_run" "$d" "$n" "$expr")
         if awk -v t="$tw" -v m="$min_seconds" 'BEGIN { exit !(t >= m) }' || [ "$n" -ge 1000000 ]; then break; fi
@@ -174,6 +187,13 @@ per_op() {
             f = (t > 0.001) ? 1.3 * m / t : 50; if (f > 50) f = 50; if (f < 2) f = 2; printf "%d", n * f + 1 }')
     done
     te=$("${tool}_run" "$d" "$n" "$empty")
+    for ((i = 1; i < repeats; i++)); do
+        awk -v t="$tw" -v m="$min_seconds" 'BEGIN { exit !(t > 8 * m) }' && break
+        t=$("${tool}_run" "$d" "$n" "$expr")
+        tw=$(awk -v a="$tw" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
+        t=$("${tool}_run" "$d" "$n" "$empty")
+        te=$(awk -v a="$te" -v b="$t" 'BEGIN { print (b < a) ? b : a }')
+    done
     awk -v a="$tw" -v b="$te" -v n="$n" -v o="$ops" 'BEGIN { printf "%.9f", (a - b) / n / o }'
 }
 
@@ -218,7 +238,7 @@ for d in $digits_list; do
         if [ "$nw" = CHAIN ]; then
             tn=$(per_op numbra "$d" "$(chain_numbra full)" "$(chain_numbra empty)" "$ops")
         else
-            tn=$(per_op numbra "$d" "$nw" "$(empty_numbra "$nw")" "$ops")
+            tn=$(per_op numbra "$d" "$nw" "$(empty_numbra "$nw")" $((ops * per_line)))
         fi
         printf "%-9s %13s" "$name" "$(fmt_time "$tn")"
         oks="$(agree "$(numbra_value "$d" "$nw")" "$ref")"
