@@ -182,12 +182,16 @@ namespace {
 TEST(PipedInterrupt, EndsTheProgramDuringALongCommand) {
     std::string dir = new_temp_dir();
     RunningNumbra p = start_numbra(dir);
-    send_input(p, "7 1075 PREC 999999 FACT\n");
-    ASSERT_TRUE(wait_for_output(p, "0> 7 1075 PREC 999999 FACT"));
+    ASSERT_TRUE(wait_for_output(p, "0> "));
+    // Five factorials of a second or more each: the line is still running
+    // when the signal comes, and must not run to its end.
+    std::string line = "7 1075 PREC";
+    for (int i = 0; i < 5; i++) line += " 999999 FACT DROP";
+    send_input(p, line + "\n");
     usleep(200 * 1000);
     ASSERT_TRUE(path_exists(dir + "/STACK.VAR"));
     kill(p.pid, SIGINT);
-    EXPECT_EQ(finish_numbra(p, nullptr, 5000), 128 + SIGINT);
+    EXPECT_EQ(finish_numbra(p, nullptr, 2000), 128 + SIGINT);
     EXPECT_FALSE(path_exists(dir + "/STACK.VAR"));
     EXPECT_FALSE(path_exists(dir + "/REG.VAR"));
     remove_temp_dir(dir);
