@@ -31,4 +31,4 @@ run() {
 run next_word next_word 3000000
 run parse_number parse_number 4000000
 run command_line lines 60000
-run arith arith 60000
+run arith arith 80000
