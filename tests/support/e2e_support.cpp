@@ -46,26 +46,10 @@ static bool exists(const std::string &p) {
 RunResult run_numbra(const std::string &input, const std::vector<std::string> &args, int timeout_seconds) {
     RunResult result;
     std::string dir = make_temp_dir();
-    int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return result;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        std::vector<char *> argv;
-        argv.push_back((char *)NUMBRA_BINARY);
-        for (const std::string &a : args) argv.push_back((char *)a.c_str());
-        argv.push_back(nullptr);
-        execv(NUMBRA_BINARY, argv.data());
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    signal(SIGPIPE, SIG_IGN);
+    RunningNumbra p = start_numbra(dir, args);
+    if (p.pid < 0) return result;
+    pid_t pid = p.pid;
+    int in_pipe[2] = {-1, p.in}, out_pipe[2] = {p.out, -1}, err_pipe[2] = {p.err, -1};
     fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
     size_t written = 0;
     if (input.empty()) close(in_pipe[1]), in_pipe[1] = -1;
