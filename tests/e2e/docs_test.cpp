@@ -25,18 +25,6 @@ bool have_program(const char *name) {
     return std::system(check.c_str()) == 0;
 }
 
-// Runs a shell command; what it wrote to standard output and standard error.
-std::string output_of(const std::string &command, int *status) {
-    std::string text;
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return "popen failed";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int st = pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return text;
-}
 
 std::string man_page_path() { return std::string(NUMBRA_TEST_DATA) + "/../../numbra.1"; }
 

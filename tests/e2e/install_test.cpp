@@ -33,17 +33,6 @@ std::string real_path(const std::string &path) {
     return realpath(path.c_str(), buf) ? buf : "";
 }
 
-std::string output_of(const std::string &command, int *status) {
-    std::string text;
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return "popen failed";
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-    int st = pclose(p);
-    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return text;
-}
 
 std::string build_dir() {
     std::string binary = NUMBRA_BINARY;

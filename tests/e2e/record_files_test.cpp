@@ -75,37 +75,6 @@ std::string step(RunningNumbra &p, const std::string &line) {
     return p.output.substr(from);
 }
 
-// start_numbra with a file size limit of `bytes` set in the child before exec.
-RunningNumbra start_limited(const std::string &dir, rlim_t bytes) {
-    RunningNumbra p;
-    int in_pipe[2], out_pipe[2], err_pipe[2];
-    if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return p;
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-        if (chdir(dir.c_str()) != 0) _exit(126);
-        rlimit lim;
-        getrlimit(RLIMIT_FSIZE, &lim);
-        lim.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
-        char *argv[] = {(char *)NUMBRA_BINARY, nullptr};
-        execv(NUMBRA_BINARY, argv);
-        _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    signal(SIGPIPE, SIG_IGN);
-    p.pid = pid;
-    p.in = in_pipe[1];
-    p.out = out_pipe[0];
-    p.err = err_pipe[0];
-    return p;
-}
-
 }  // namespace
 
 TEST(RecordFiles, RegisterFileHoldsRegistersUpToTheHighestTouched) {
@@ -155,7 +124,7 @@ TEST(RecordFiles, FileThatMayNotGrowIsReportedAndNothingIsLost) {
     const long limit = 7 + 4 * record_size;
     std::string dir = new_temp_dir();
     std::string reg = dir + "/REG.VAR", stack = dir + "/STACK.VAR";
-    RunningNumbra p = start_limited(dir, (rlim_t)limit);
+    RunningNumbra p = start_numbra(dir, {}, (long long)limit);
     ASSERT_TRUE(wait_for_output(p, "0> "));
     const std::string stack_full = "** Disk error on STACK.VAR: File too large **\n";
     const std::string registers_full = "** Disk error on REG.VAR: File too large **\n";

@@ -1,6 +1,7 @@
 #include "support/e2e_support.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <poll.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -189,7 +191,8 @@ std::string new_temp_dir() { return make_temp_dir(); }
 void remove_temp_dir(const std::string &dir) { remove_tree(dir); }
 bool path_exists(const std::string &path) { return exists(path); }
 
-RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args) {
+RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args,
+                           long long file_size_limit) {
     RunningNumbra p;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return p;
@@ -200,6 +203,12 @@ RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        if (file_size_limit >= 0) {
+            struct rlimit lim;
+            getrlimit(RLIMIT_FSIZE, &lim);
+            lim.rlim_cur = (rlim_t)file_size_limit;
+            if (setrlimit(RLIMIT_FSIZE, &lim) != 0) _exit(125);
+        }
         std::vector<char *> argv;
         argv.push_back((char *)NUMBRA_BINARY);
         for (const std::string &a : args) argv.push_back((char *)a.c_str());
@@ -266,4 +275,16 @@ int finish_numbra(RunningNumbra &p, std::string *err, int timeout_ms) {
     close(p.out);
     close(p.err);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string output_of(const std::string &command, int *status) {
+    std::string text;
+    FILE *p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return "popen failed";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+    int st = pclose(p);
+    *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return text;
 }

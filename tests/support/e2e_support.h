@@ -54,8 +54,10 @@ struct RunningNumbra {
     std::string output; // everything read from standard output so far
 };
 
-// Starts numbra in directory dir with pipes on all three streams.
-RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args = {});
+// Starts numbra in directory dir with pipes on all three streams; a
+// file_size_limit of 0 or more is set as RLIMIT_FSIZE in the child before exec.
+RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args = {},
+                           long long file_size_limit = -1);
 // Reads standard output until it contains text (from the start); false on time-out or end.
 bool wait_for_output(RunningNumbra &p, const std::string &text, int timeout_ms = 10000);
 // Writes to its standard input.
@@ -68,3 +70,7 @@ int finish_numbra(RunningNumbra &p, std::string *err = nullptr, int timeout_ms =
 std::string new_temp_dir();
 void remove_temp_dir(const std::string &dir);
 bool path_exists(const std::string &path);
+
+// Runs a shell command; returns what it wrote to standard output and
+// standard error, with its exit status in *status.
+std::string output_of(const std::string &command, int *status);
