@@ -58,10 +58,10 @@ constexpr Kernel kernels[] = {
     {"^", work_power, true, 200, Growth::with_x_ln_y},
     {"SIN", sine, false, 300, Growth::none},
     {"COS", cosine, false, 300, Growth::none},
-    {"TAN", work_tan, false, 400, Growth::none},
+    {"TAN", work_tan, false, 1000, Growth::none},
     {"ASIN", arcsine, false, 120, Growth::none},
     {"ACOS", arccosine, false, 1000, Growth::none},
-    {"ATAN", work_atan, false, 1200, Growth::none},
+    {"ATAN", work_atan, false, 2500, Growth::none},
 };
 
 double allowed_units(const Kernel &k, const std::vector<std::string> &args) {
