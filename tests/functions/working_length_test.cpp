@@ -32,52 +32,77 @@ int arcsine() { return work_asin_acos(0); }
 int arccosine() { return work_asin_acos(1); }
 
 // How far W2 may lie from the true value, in units of its last working
-// digit: about three times the worst error seen over the tables, so that a
-// series stopped early or a guard digit lost shows, while the routines' own
-// truncation errors pass. Where a routine's error grows with the argument by
-// design, the bound grows with it: e^x powers e cut to work_digits to the
-// integer part of x (a relative error of up to |x| units), and y^x carries
-// the error of ln y times x and the |x| truncations of binary powering.
-enum class Growth { none, with_x, with_x_ln_y };
+// digit: A + k work_digits, times a growth factor where the routine's error
+// grows with the argument by design. Each truncated operation errs by less
+// than a unit of its own last digit, and a series or a loop takes a number
+// of them that grows with the working length; A and k are about two and a
+// half times what the tables show, so that a series stopped early or a
+// guard digit lost shows while the routines' own truncation passes.
+//  - e^x powers e cut to work_digits to the integer part of x: a relative
+//    error of up to |x| units;
+//  - y^x carries the error of ln y times x and the |x| truncations of
+//    binary powering;
+//  - ln x adds ln m, the logarithms of the reduction factors and a ln 10
+//    (together below (|a| + 2) ln 10 for x = m 10^a): their units weigh
+//    that many times more in a small ln x. Without a reduction (x within
+//    2 x 10^-5 of 1) the series alone is the result.
+enum class Growth { none, with_x, with_x_ln_y, ln_summands };
 
 struct Kernel {
     const char *func;
     int (*routine)();
     bool two_operands;  // base in W1, exponent in W0
-    double units;
+    double a, k;
     Growth growth;
 };
 
 constexpr Kernel kernels[] = {
-    {"SQRT", work_sqrt, false, 10, Growth::none},
-    {"\\", work_reciprocal, false, 2, Growth::none},
-    {"LN", work_ln, false, 1000, Growth::none},
-    {"LOG", work_log10, false, 100, Growth::none},
-    {"EXPE", work_exp, false, 100, Growth::with_x},
-    {"EXP10", work_exp10, false, 250, Growth::none},
-    {"^", work_power, true, 200, Growth::with_x_ln_y},
-    {"SIN", sine, false, 300, Growth::none},
-    {"COS", cosine, false, 300, Growth::none},
-    {"TAN", work_tan, false, 1000, Growth::none},
-    {"ASIN", arcsine, false, 120, Growth::none},
-    {"ACOS", arccosine, false, 1000, Growth::none},
-    {"ATAN", work_atan, false, 2500, Growth::none},
+    {"SQRT", work_sqrt, false, 10, 0, Growth::none},
+    {"\\", work_reciprocal, false, 2, 0, Growth::none},
+    {"LN", work_ln, false, 20, 0.2, Growth::ln_summands},
+    {"LOG", work_log10, false, 20, 0.1, Growth::ln_summands},
+    {"EXPE", work_exp, false, 40, 0.1, Growth::with_x},
+    {"EXP10", work_exp10, false, 150, 0.2, Growth::none},
+    {"^", work_power, true, 100, 0.1, Growth::with_x_ln_y},
+    {"SIN", sine, false, 20, 0.3, Growth::none},
+    {"COS", cosine, false, 20, 0.3, Growth::none},
+    {"TAN", work_tan, false, 40, 1.0, Growth::none},
+    {"ASIN", arcsine, false, 15, 0.1, Growth::none},
+    {"ACOS", arccosine, false, 20, 0.8, Growth::none},
+    {"ATAN", work_atan, false, 30, 2.0, Growth::none},
 };
 
-double allowed_units(const Kernel &k, const std::vector<std::string> &args) {
-    double x = std::fabs(std::strtod(args.back().c_str(), nullptr));
-    switch (k.growth) {
+// The factor by which a routine's error grows with its operands (typed numbers).
+double growth(Growth g, const std::vector<std::string> &args) {
+    double x = std::strtod(args.back().c_str(), nullptr);
+    switch (g) {
     case Growth::none:
-        return k.units;
+        return 1;
     case Growth::with_x:
-        return k.units * (1 + x);
+        return 1 + std::fabs(x);
     case Growth::with_x_ln_y: {
         double y = std::fabs(std::strtod(args.front().c_str(), nullptr));
         double ln_y = y > 0 ? std::fabs(std::log(y)) : 0;
-        return k.units * (1 + x * std::max(1.0, ln_y));
+        return 1 + std::fabs(x) * std::max(1.0, ln_y);
+    }
+    case Growth::ln_summands: {
+        if (x >= 0.99998 && x < 1.00002) return 1;
+        // x = m 10^a, read from the typed number: a double holds it only
+        // between 10^-308 and 10^308.
+        std::string t = args.back();
+        size_t e = t.find_first_of("eE");
+        long shift = e == std::string::npos ? 0 : std::stol(t.substr(e + 1));
+        double m = std::strtod(t.substr(0, e).c_str(), nullptr);
+        double a = std::floor(std::log10(m)) + (double)shift;
+        double ln_x = std::log(m) + (double)shift * std::log(10.0);
+        return 1 + (std::fabs(a) + 2) * std::log(10.0) / std::fabs(ln_x);
     }
     }
-    return 0;
+    return 1;
+}
+
+double allowed_units(const Kernel &k, const std::vector<std::string> &args) {
+    return (k.a + k.k * work_digits) * growth(k.growth, args);
 }
 
 const Kernel *kernel_of(const std::string &func) {
@@ -174,8 +199,8 @@ TEST_P(WorkingLength, GuardDigitsHoldTheReference) {
     std::string w2 = register_form(2);
     double units = units_off(w2, r.value, work_digits);
     if (std::getenv("NUMBRA_SHOW_UNITS"))
-        std::printf("WUNITS %d %s %s %.3f\n", r.precision, r.func.c_str(), r.args.back().substr(0, 30).c_str(),
-                    units);
+        std::printf("WUNITS %d %s %s %s %.3f\n", r.precision, r.func.c_str(), r.args.front().c_str(),
+                    r.args.back().c_str(), units);
     EXPECT_LE(units, allowed_units(k, r.args)) << w2.substr(0, 60) << " vs " << r.value.substr(0, 60);
 }
 
