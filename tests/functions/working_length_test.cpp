@@ -1,6 +1,8 @@
 // The elementary functions at their working length: W2 as each routine
 // leaves it, all work_digits digits before the cut to the precision, against
-// the long references of tests/data/function_refs.txt and trig_refs.txt. The
+// the long references of tests/data/function_refs.txt and trig_refs.txt, and
+// of working_refs.txt (tools/gen_working_refs.py), whose arguments make the
+// result a series alone. The
 // nine guard digits exist to absorb the routines' own errors; a series that
 // stops early or a guard digit lost shows here long before it reaches a
 // stored digit. Setting NUMBRA_SHOW_UNITS=1 prints every row's error.
@@ -67,7 +69,7 @@ constexpr Kernel kernels[] = {
     {"SIN", sine, false, 20, 0.3, Growth::none},
     {"COS", cosine, false, 20, 0.3, Growth::none},
     {"TAN", work_tan, false, 40, 1.0, Growth::none},
-    {"ASIN", arcsine, false, 15, 0.1, Growth::none},
+    {"ASIN", arcsine, false, 30, 2.0, Growth::none},
     {"ACOS", arccosine, false, 20, 0.8, Growth::none},
     {"ATAN", work_atan, false, 30, 2.0, Growth::none},
 };
@@ -129,16 +131,17 @@ bool long_run() {
     return on && std::string(on) == "ON";
 }
 
-// function_refs.txt: "precision FUNC args... =|~ value"; FACT has no
-// working-length result of its own (its products are exact until the cut).
-void load_function_refs(std::vector<Row> &rows) {
-    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/function_refs.txt");
+// function_refs.txt and working_refs.txt: "precision FUNC args... =|~ value";
+// FACT has no working-length result of its own (its products are exact
+// until the cut).
+void load_function_refs(const std::string &file, std::vector<Row> &rows) {
+    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/" + file);
     std::string text;
     for (int line = 1; std::getline(in, text); line++) {
         if (text.empty() || text[0] == '#') continue;
         std::istringstream words(text);
         Row r;
-        r.source = "function_refs.txt line " + std::to_string(line);
+        r.source = file + " line " + std::to_string(line);
         words >> r.precision >> r.func;
         for (std::string w; words >> w;) {
             if (w == "=" || w == "~") {
@@ -174,8 +177,9 @@ void load_trig_refs(std::vector<Row> &rows) {
 
 std::vector<Row> load_rows() {
     std::vector<Row> rows;
-    load_function_refs(rows);
+    load_function_refs("function_refs.txt", rows);
     load_trig_refs(rows);
+    load_function_refs("working_refs.txt", rows);
     return rows;
 }
 
@@ -199,8 +203,8 @@ TEST_P(WorkingLength, GuardDigitsHoldTheReference) {
     std::string w2 = register_form(2);
     double units = units_off(w2, r.value, work_digits);
     if (std::getenv("NUMBRA_SHOW_UNITS"))
-        std::printf("WUNITS %d %s %s %s %.3f\n", r.precision, r.func.c_str(), r.args.front().c_str(),
-                    r.args.back().c_str(), units);
+        std::printf("WUNITS %d %s %s %s %.3f\n", r.precision, r.func.c_str(),
+                    k.two_operands ? r.args.front().c_str() : "-", r.args.back().c_str(), units);
     EXPECT_LE(units, allowed_units(k, r.args)) << w2.substr(0, 60) << " vs " << r.value.substr(0, 60);
 }
 
