@@ -36,7 +36,7 @@ def model(v, digits):
     text = mpmath.nstr(abs(v), 1150, strip_zeros=False, min_fixed=1, max_fixed=0)
     mant, _, exp = text.partition("e")
     ds = mant.replace(".", "")
-    exponent = int(exp) + 1
+    exponent = int(exp or 0) + 1
     return sign + "0." + ds[:digits].rstrip("0") + "e" + str(exponent)
 
 
