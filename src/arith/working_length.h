@@ -17,14 +17,19 @@ struct LongerWorkDigits {
 };
 
 // The precision (and with it work_digits and buffer_digits) free to change
-// within the guard's scope; the one in force at its start is set again at
-// the end if it differs.
+// within the guard's scope; at its end all three are as they were at its
+// start, so a routine that sets the precision as it goes (the square root)
+// also keeps a working length its caller has set through LongerWorkDigits.
 struct PrecisionRestorer {
     int16_t saved;
-    PrecisionRestorer() : saved(precision) {}
+    int16_t saved_work_digits;
+    int16_t saved_buffer_digits;
+    PrecisionRestorer() : saved(precision), saved_work_digits(work_digits), saved_buffer_digits(buffer_digits) {}
     PrecisionRestorer(const PrecisionRestorer &) = delete;
     PrecisionRestorer &operator=(const PrecisionRestorer &) = delete;
     ~PrecisionRestorer() {
         if (precision != saved) set_precision(saved);
+        work_digits = saved_work_digits;
+        buffer_digits = saved_buffer_digits;
     }
 };
