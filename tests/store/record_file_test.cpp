@@ -21,6 +21,7 @@
 
 #include "platform/console.h"
 #include "store/record_file.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ class RecordFileTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         path_ = dir_ + "/T.VAR";
-        console_capture(&output_);
         ASSERT_EQ(record_file_create(path_.c_str(), size, fill), 1);
         file_ = record_file_open(path_.c_str(), slots);
         ASSERT_NE(file_, nullptr);
@@ -43,7 +43,6 @@ class RecordFileTest : public ::testing::Test {
     void TearDown() override {
         if (file_) record_file_close(file_);
         record_files_remove_all_now();
-        console_capture(nullptr);
         rmdir(dir_.c_str());
     }
     void close_file() {
@@ -86,7 +85,9 @@ class RecordFileTest : public ::testing::Test {
         return s;
     }
 
-    std::string dir_, path_, output_;
+    std::string dir_, path_;
+    CapturedOutput capture_;
+    std::string &output_ = capture_.text;
     RecordFile *file_ = nullptr;
 };
 
