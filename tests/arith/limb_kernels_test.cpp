@@ -366,9 +366,8 @@ TEST(LimbKernels, ProductsNearPowersOfTen) {
     for (int c = 0; c < 400 && mismatches < 5; c++) {
         const int16_t precisions[] = {18, 40, 100, 300, 700, 1075};
         set_precision(precisions[c % 6]);
-        WorkRegister x, one;
-        x = make_register(random_digits(rng, work_digits - (int)(rng() % 3)), 1, sign_plus);
-        one = make_register("1", 1, sign_plus);
+        WorkRegister x = make_register(random_digits(rng, work_digits - (int)(rng() % 3)), 1, sign_plus);
+        WorkRegister one = make_register("1", 1, sign_plus);
         State inverse = run(reference_divide, x, one, sink.text);  // W2 = 1 / x, truncated
         WorkRegister y = inverse.w2;
         if (c % 2) {  // one unit more in the last place: the product just above 1
@@ -424,9 +423,8 @@ TEST(LimbKernels, ExactPowersOfTen) {
             for (int variant = 0; variant < 2; variant++) {
                 std::string t = two;
                 if (variant) t[t.size() - 1] = (char)(t.back() - 1);  // 2^m ends in 2, 4, 6 or 8
-                WorkRegister x, y;
-                x = make_register(five, 1, sign_plus);
-                y = make_register(t, 1, sign_plus);
+                WorkRegister x = make_register(five, 1, sign_plus);
+                WorkRegister y = make_register(t, 1, sign_plus);
                 State want = run(reference_multiply, x, y, sink.text);
                 State got = run(work_multiply, x, y, sink.text);
                 if (!(same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))) {
@@ -443,8 +441,7 @@ TEST(LimbKernels, ExactPowersOfTen) {
 // x = 10^k + 1 patterns against dividends of nines, at every limb offset.
 TEST(LimbKernels, EstimateEdges) {
     CapturedOutput sink;
-    PrecisionGuard kept;
-    set_precision(300);
+    PrecisionGuard at(300);
     int mismatches = 0;
     for (int nx = 1; nx <= 40 && mismatches < 5; nx++)
         for (int shape = 0; shape < 4; shape++) {
@@ -453,9 +450,8 @@ TEST(LimbKernels, EstimateEdges) {
             if (shape == 2) dx[0] = '1';
             if (shape == 3) dx = std::string(nx, '9'), dx[nx - 1] = '8';
             std::string dy(work_digits, '9');
-            WorkRegister x, y;
-            x = make_register(dx, 1, sign_plus);
-            y = make_register(dy, 1, sign_plus);
+            WorkRegister x = make_register(dx, 1, sign_plus);
+            WorkRegister y = make_register(dy, 1, sign_plus);
             for (int op = 0; op < 2; op++) {
                 State want = run(op == 0 ? reference_multiply : reference_divide, x, y, sink.text);
                 State got = run(op == 0 ? work_multiply : work_divide, x, y, sink.text);

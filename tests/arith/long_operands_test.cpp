@@ -11,14 +11,12 @@
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "support/number_forms.h"
-#include "support/scoped_settings.h"
 
 namespace {
 
 TEST(LongOperands, CutLargerBelowTheOtherGivesANegativeDifference) {
-    {
-        PrecisionGuard made_at(1075);  // the long numbers were made at this precision
-    }
+    set_precision(1075);  // the long numbers were made at this precision
+    set_precision(18);
     std::string x(1075, '3');  // 1/3 to 1075 digits
     std::string y = x;
     y[1073] = '4';  // 1/3 + 10^-1074
