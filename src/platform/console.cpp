@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "platform/progress.h"
-#include "platform/terminal.h"
-
-bool stdin_is_terminal = false;
-bool stdout_is_terminal = false;
+#include "platform/tty.h"
 
 static std::string *capture_sink = nullptr;
 
@@ -30,13 +27,17 @@ void out_text(const char *text) {
         std::fputs(text, stdout);
 }
 
-void out_format(const char *format, ...) {
+void out_vformat(const char *format, va_list args) {
     char buffer[512];
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    if (n > 0) out_text(buffer);
+}
+
+void out_format(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    out_vformat(format, args);
     va_end(args);
-    if (n > 0) out_text(buffer);
 }
 
 void out_flush() {

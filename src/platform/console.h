@@ -3,11 +3,15 @@
 // program driving numbra through a pipe always sees the prompt; tests can
 // capture it into a string instead of standard output.
 #pragma once
+#include <cstdarg>
 #include <string>
+
+#include "platform/tty.h"
 
 void out_char(char c);
 void out_text(const char *text);
 void out_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void out_vformat(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 void out_flush();
 
 // Writes the marker that follows the offending character of a bad number:
@@ -17,10 +21,6 @@ void out_marker();
 
 // Redirects all console output into *sink (nullptr restores standard output).
 void console_capture(std::string *sink);
-
-// Set once at start-up from isatty(); decide escape sequences and echo.
-extern bool stdin_is_terminal;
-extern bool stdout_is_terminal;
 
 // Writes the bytes at once, after whatever is buffered (or into the capture
 // string): the line editor echoes each key with one write.

@@ -10,9 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "arith/interrupt.h"
-#include "arith/messages.h"
-#include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 // Files this process has created and locked. record_file_create keeps the
 // locked descriptor here until record_file_open takes it over, so the lock is
@@ -293,7 +292,7 @@ int record_reserve(RecordFile *file, int32_t k) {
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
     const char *name = std::strrchr(file->path, '/');
-    out_format("** Disk error on %s: %s **\n", name ? name + 1 : file->path, std::strerror(file->io_error));
+    say(msg_disk_error, name ? name + 1 : file->path, std::strerror(file->io_error));
     file->io_error = 0;
     return 0;
 }

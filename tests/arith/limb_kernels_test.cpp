@@ -16,13 +16,13 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 namespace {
 
