@@ -27,17 +27,13 @@ void out_text(const char *text) {
         std::fputs(text, stdout);
 }
 
-void out_vformat(const char *format, va_list args) {
-    char buffer[512];
-    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (n > 0) out_text(buffer);
-}
-
 void out_format(const char *format, ...) {
+    char buffer[512];
     va_list args;
     va_start(args, format);
-    out_vformat(format, args);
+    int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
+    if (n > 0) out_text(buffer);
 }
 
 void out_flush() {

@@ -3,7 +3,6 @@
 // program driving numbra through a pipe always sees the prompt; tests can
 // capture it into a string instead of standard output.
 #pragma once
-#include <cstdarg>
 #include <string>
 
 #include "platform/tty.h"
@@ -11,7 +10,6 @@
 void out_char(char c);
 void out_text(const char *text);
 void out_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void out_vformat(const char *format, va_list args) __attribute__((format(printf, 1, 0)));
 void out_flush();
 
 // Writes the marker that follows the offending character of a bad number:

@@ -1,7 +1,5 @@
 #include "platform/messages.h"
 
-#include <cstdarg>
-
 #include "platform/console.h"
 
 static const char *const message_texts[] = {
@@ -27,22 +25,7 @@ static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 
 const char *message_text(Message m) { return message_texts[m]; }
 
-static void print_message(Message m, va_list args) {
-    out_vformat(message_texts[m], args);
+void say(Message m) {
+    out_text(message_texts[m]);
     out_char('\n');
-}
-
-void say(Message m, ...) {
-    va_list args;
-    va_start(args, m);
-    print_message(m, args);
-    va_end(args);
-}
-
-int fail(Message m, ...) {
-    va_list args;
-    va_start(args, m);
-    print_message(m, args);
-    va_end(args);
-    return 0;
 }

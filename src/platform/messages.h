@@ -6,6 +6,7 @@
 //     if (exponent > limit) return fail(msg_overflow);
 // `say` prints a message without failing.
 #pragma once
+#include "platform/console.h"
 
 enum Message {
     msg_overflow,
@@ -31,12 +32,21 @@ enum Message {
     msg_count
 };
 
-// Prints the message, with the values it takes, on a line of its own.
-void say(Message m, ...);
-
-// The same, then returns 0.
-[[nodiscard]] int fail(Message m, ...);
-
 // The text of a message (a printf format for those that take values),
 // without the newline.
 const char *message_text(Message m);
+
+// Prints the message on a line of its own.
+void say(Message m);
+
+// Prints a message that takes values, with them, on a line of its own.
+template <typename... Values> void say(Message m, Values... values) {
+    out_format(message_text(m), values...);
+    out_char('\n');
+}
+
+// Prints the message (with the values it takes) and returns 0.
+template <typename... Values> [[nodiscard]] int fail(Message m, Values... values) {
+    say(m, values...);
+    return 0;
+}
