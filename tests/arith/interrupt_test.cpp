@@ -3,8 +3,8 @@
 // next line runs normally.
 #include <gtest/gtest.h>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 class Interrupt : public CalculatorTest {};

@@ -16,12 +16,12 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
 

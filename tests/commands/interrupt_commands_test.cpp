@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 // precision back.
 #include <gtest/gtest.h>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {

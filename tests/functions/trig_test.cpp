@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/saved_block.h"
 #include "functions/trig.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {

@@ -1,12 +1,14 @@
 // A calculator in a fresh temporary directory for unit tests: the record
 // files are created at SetUp and deleted at TearDown, every setting starts
-// from its start-up value, console output is captured into output_, and the
-// precision is put back afterwards whatever the test did to it.
+// from its start-up value, console output is captured into output_, and
+// every setting (the precision, the display, the financial modes, the stack
+// depth, ...) is put back afterwards whatever the test did to it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/settings.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
 
@@ -24,7 +26,7 @@ class CalculatorTest : public ::testing::Test {
 
     std::string dir_;
     std::string old_dir_;
-    PrecisionGuard precision_kept_;
+    ScopedValue<Settings> settings_kept_{settings};
     CapturedOutput capture_;
     std::string &output_ = capture_.text;
 };

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "arith/interrupt.h"
 #include "arith/precision.h"
-#include "functions/saved_block.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/test_hooks.h"
 
 static CapturedOutput *innermost = nullptr;
 
@@ -29,10 +29,11 @@ PrecisionGuard::~PrecisionGuard() { set_precision(saved); }
 
 namespace {
 
-// The start-up values of the settings tests change for a while. A test that
-// ends with one of them changed fails here, and the value is put back so the
-// tests after it start from the usual state.
-constexpr int16_t startup_precision = 18;
+// The values outside a test of what tests change for a while: the start-up
+// precision, and every test-only hook off. A test that ends with one of them
+// changed fails here, and the value is put back so the tests after it start
+// from the usual state.
+const int16_t startup_precision = Settings{}.precision;
 
 class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo &) override {

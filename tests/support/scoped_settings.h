@@ -23,9 +23,9 @@ struct CapturedOutput {
     static const CapturedOutput *active();
 };
 
-// Puts the precision in force at construction back when the scope ends; the
-// second form also sets precision p at once. set_precision may be called
-// freely in between.
+// Puts the precision in force at construction back when the scope ends
+// (through set_precision, so the working lengths follow); the second form
+// also sets precision p at once. set_precision may be called freely in between.
 struct PrecisionGuard {
     PrecisionGuard();
     explicit PrecisionGuard(int p);
@@ -36,11 +36,13 @@ struct PrecisionGuard {
     int16_t saved;
 };
 
-// Sets a global to a value for the scope and puts the old value back at its
-// end: ScopedValue budget(interrupt_budget, 5);
+// Sets a variable to a value for the scope and puts the old value back at
+// its end: ScopedValue budget(interrupt_budget, 5); the one-argument form
+// only puts back what the scope did to it: ScopedValue kept(settings);
 template <class T>
 struct ScopedValue {
     using Value = std::remove_cv_t<T>;
+    explicit ScopedValue(T &variable) : variable(variable), saved(variable) {}
     ScopedValue(T &variable, std::type_identity_t<Value> value) : variable(variable), saved(variable) {
         variable = value;
     }
