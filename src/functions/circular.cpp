@@ -5,7 +5,6 @@
 
 #include "arith/add_subtract.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/working_length.h"
@@ -13,6 +12,7 @@
 #include "functions/formula.h"
 #include "functions/saved_block.h"
 #include "functions/trig_trace.h"
+#include "platform/messages.h"
 
 // The sine and cosine reduce x = r + q pi/2 with |r| < 0.7854 and sum the
 // Taylor series of r.
@@ -99,7 +99,7 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
     work_save(0, &t);
     for (bool subtract = true;; subtract = !subtract) {
         i += 2;
-        if (!product(a, w0())) return 0;                  // r^2 times the last term
+        if (!product(a, w0())) return 0;                      // r^2 times the last term
         if (!quotient(w2(), integer(i * (i - 1)))) return 0;  // the term, left in W0 by the sum
         if (!(subtract ? difference(t, w2()) : sum(t, w2()))) return 0;
         if (term_negligible(W2, W0.exponent) || W0.count == 0) return 1;

@@ -1,7 +1,6 @@
 #include "functions/exponential.h"
 
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/constants.h"
@@ -9,6 +8,7 @@
 #include "functions/integer_power.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 int16_t exp_halvings;
 

@@ -11,24 +11,14 @@ namespace {
 
 void load(const Operand &o, int k) {
     switch (o.kind) {
-    case Operand::Kind::saved:
-        work_restore(o.number, k);
-        return;
-    case Operand::Kind::w2:
-        work_copy(2, k);
-        return;
+    case Operand::Kind::saved: work_restore(o.number, k); return;
+    case Operand::Kind::w2: work_copy(2, k); return;
     case Operand::Kind::w0:
         if (k != 0) work_copy(0, k);
         return;
-    case Operand::Kind::w1:
-        assert(k == 1);
-        return;
-    case Operand::Kind::integer:
-        work_set_integer(k, o.n);
-        return;
-    case Operand::Kind::constant:
-        (void)o.loader(k);
-        return;
+    case Operand::Kind::w1: assert(k == 1); return;
+    case Operand::Kind::integer: work_set_integer(k, o.n); return;
+    case Operand::Kind::constant: (void)o.loader(k); return;
     }
 }
 

@@ -3,13 +3,13 @@
 #include <cassert>
 #include <cstdint>
 
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
 #include "functions/trig_trace.h"
+#include "platform/messages.h"
 
 // The inverse functions rotate (sin, cos) of the wanted angle back by 0.1,
 // 0.01 and 0.001 radian and sum Euler's arctangent series for the small
@@ -85,8 +85,8 @@ constexpr Rotation rotations[3] = {
     if (!quotient(s, c)) return 0;  // z
     work_copy(2, 0);
     work_save(0, &s);
-    if (!product(w0(), w0())) return 0;  // z^2
-    (void)sum(w2(), integer(1));         // 1 + z^2 lies below 2
+    if (!product(w0(), w0())) return 0;   // z^2
+    (void)sum(w2(), integer(1));          // 1 + z^2 lies below 2
     if (!quotient(w1(), w2())) return 0;  // w = z^2 / (1 + z^2), z^2 still in W1
     work_save(2, &c);
     saved_set_integer(&u, 1);
@@ -95,7 +95,7 @@ constexpr Rotation rotations[3] = {
         if (!product(integer(i), w0())) return 0;  // i times the last term
         if (!product(w2(), c)) return 0;
         if (!quotient(w2(), integer(i + 1))) return 0;  // the term, left in W0 by the sum
-        (void)sum(u, w2());  // the sum lies below 2
+        (void)sum(u, w2());                             // the sum lies below 2
         if (term_negligible(W2, W0.exponent) || W0.count == 0) break;
         work_save(2, &u);
     }

@@ -1,18 +1,18 @@
 #include "functions/logarithm.h"
 
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 int16_t ln_reduction_counts[5];
 
 namespace {
 
 // ln(1 - 10^-k) for k = 1 ... 5.
-int (*const ln_one_minus[6])(int) = {nullptr,        load_ln_0_9,    load_ln_0_99,
+int (*const ln_one_minus[6])(int) = {nullptr,       load_ln_0_9,    load_ln_0_99,
                                      load_ln_0_999, load_ln_0_9999, load_ln_0_99999};
 
 // Whether the mantissa m = d0.d1d2... in W0 is at least 1 + 2 x 10^-k
@@ -47,8 +47,8 @@ int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     work_save(2, &Q);
     // For m < 1 the subtraction turned W0's sign; m + 1 needs it positive.
     W0.sign = sign_plus;
-    if (!sum(w1(), w0())) return 0;      // m + 1
-    if (!quotient(Q, w2())) return 0;    // z
+    if (!sum(w1(), w0())) return 0;    // m + 1
+    if (!quotient(Q, w2())) return 0;  // z
     work_save(2, &R);
     work_save(2, &S);
     if (!product(w2(), w2())) return 0;  // z^2

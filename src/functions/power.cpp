@@ -1,12 +1,12 @@
 #include "functions/power.h"
 
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "functions/exponential.h"
 #include "functions/formula.h"
 #include "functions/integer_power.h"
 #include "functions/logarithm.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 // Whether x in W0 is an integer (zero included).
 static bool w0_is_integer() { return W0.count <= W0.exponent; }

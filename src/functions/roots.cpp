@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/working_length.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
 
 int sqrt_ended_alternating = 0;
@@ -66,8 +66,8 @@ static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
 // One Newton step g -> (g + x / g) / 2 with truncating division and halving:
 // W2 = g on entry, the new iterate on return.
 static int newton_step(const SavedNumber &x) {
-    if (!quotient(x, w2())) return 0;   // x / g, g left in W0
-    if (!sum(w2(), w0())) return 0;     // x / g + g
+    if (!quotient(x, w2())) return 0;  // x / g, g left in W0
+    if (!sum(w2(), w0())) return 0;    // x / g + g
     work_copy(2, 1);
     work_halve(1);
     return 1;

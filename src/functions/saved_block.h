@@ -4,6 +4,7 @@
 // allocation fail on purpose.
 #pragma once
 #include "arith/number.h"
+#include "platform/test_hooks.h"
 
 // *block = n zeroed SavedNumbers in one heap block; 0 after
 // "** Insufficient Memory **" when the heap refuses (then *block is nullptr).
@@ -28,8 +29,6 @@ struct SavedBlock {
     SavedNumber &operator[](int i) { return numbers[i]; }
 };
 
-// Test hook: the allocation after this many successful ones fails, as if the
-// heap were exhausted; -1 (the default) never.
-extern int saved_block_fail_after;
+// A test makes an allocation fail with saved_block_fail_after (test_hooks.h).
 // Blocks allocated and not yet released, for leak checks in tests.
 extern int saved_blocks_live;

@@ -59,18 +59,12 @@ struct Kernel {
 };
 
 constexpr Kernel kernels[] = {
-    {"SQRT", work_sqrt, false, 10, 0, Growth::none},
-    {"\\", work_reciprocal, false, 2, 0, Growth::none},
-    {"LN", work_ln, false, 20, 0.2, Growth::ln_summands},
-    {"LOG", work_log10, false, 20, 0.1, Growth::ln_summands},
-    {"EXPE", work_exp, false, 40, 0.1, Growth::with_x},
-    {"EXP10", work_exp10, false, 150, 0.2, Growth::none},
-    {"^", work_power, true, 100, 0.1, Growth::with_x_ln_y},
-    {"SIN", sine, false, 20, 0.3, Growth::none},
-    {"COS", cosine, false, 20, 0.3, Growth::none},
-    {"TAN", work_tan, false, 40, 1.0, Growth::none},
-    {"ASIN", arcsine, false, 30, 2.0, Growth::none},
-    {"ACOS", arccosine, false, 20, 0.8, Growth::none},
+    {"SQRT", work_sqrt, false, 10, 0, Growth::none},        {"\\", work_reciprocal, false, 2, 0, Growth::none},
+    {"LN", work_ln, false, 20, 0.2, Growth::ln_summands},   {"LOG", work_log10, false, 20, 0.1, Growth::ln_summands},
+    {"EXPE", work_exp, false, 40, 0.1, Growth::with_x},     {"EXP10", work_exp10, false, 150, 0.2, Growth::none},
+    {"^", work_power, true, 100, 0.1, Growth::with_x_ln_y}, {"SIN", sine, false, 20, 0.3, Growth::none},
+    {"COS", cosine, false, 20, 0.3, Growth::none},          {"TAN", work_tan, false, 40, 1.0, Growth::none},
+    {"ASIN", arcsine, false, 30, 2.0, Growth::none},        {"ACOS", arccosine, false, 20, 0.8, Growth::none},
     {"ATAN", work_atan, false, 30, 2.0, Growth::none},
 };
 
@@ -78,10 +72,8 @@ constexpr Kernel kernels[] = {
 double growth(Growth g, const std::vector<std::string> &args) {
     double x = std::strtod(args.back().c_str(), nullptr);
     switch (g) {
-    case Growth::none:
-        return 1;
-    case Growth::with_x:
-        return 1 + std::fabs(x);
+    case Growth::none: return 1;
+    case Growth::with_x: return 1 + std::fabs(x);
     case Growth::with_x_ln_y: {
         double y = std::fabs(std::strtod(args.front().c_str(), nullptr));
         double ln_y = y > 0 ? std::fabs(std::log(y)) : 0;
@@ -191,12 +183,7 @@ TEST_P(WorkingLength, GuardDigitsHoldTheReference) {
     const Kernel &k = *kernel_of(r.func);
     // The operands as a command finds them: stored at the precision, then
     // loaded into W0 (and the base into W1).
-    for (const std::string &a : r.args) {
-        ASSERT_TRUE(enter_w0(a)) << a;
-        ASSERT_TRUE(stack_push_check());
-        stack_top++;
-        work_to_stack(0, stack_top);
-    }
+    for (const std::string &a : r.args) ASSERT_TRUE(push_number(a)) << a;
     work_from_stack(stack_top, 0);
     if (k.two_operands) work_from_stack(stack_top - 1, 1);
     ASSERT_EQ(k.routine(), 1);
@@ -209,9 +196,7 @@ TEST_P(WorkingLength, GuardDigitsHoldTheReference) {
 }
 
 std::string row_name(const ::testing::TestParamInfo<Row> &info) {
-    static const struct {
-        const char *func, *name;
-    } names[] = {{"\\", "reciprocal"}, {"^", "power"}};
+    static const struct { const char *func, *name; } names[] = {{"\\", "reciprocal"}, {"^", "power"}};
     std::string name = info.param.func;
     for (const auto &n : names)
         if (info.param.func == n.func) name = n.name;
