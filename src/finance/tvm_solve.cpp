@@ -266,6 +266,19 @@ static void put_back_register(const RegisterCopy &from, int32_t r) {
     std::memcpy(record_fetch(register_file, r), from.bytes, number_record_size);
 }
 
+// Registers 0 to 9, the five variables and the solver's working values.
+namespace {
+struct SolverRegisterSet {
+    RegisterCopy r[reg_payment + 1];
+    void take() {
+        for (int32_t k = reg_scratch; k <= reg_payment; k++) copy_register(k, &r[k]);
+    }
+    void put_back() const {
+        for (int32_t k = reg_scratch; k <= reg_payment; k++) put_back_register(r[k], k);
+    }
+};
+}  // namespace
+
 // The same number: sign, exponent, count and the digits in use.
 static bool same_number(const uint8_t *a, const uint8_t *b) {
     int count = record_count(a);
@@ -331,20 +344,34 @@ static bool repeats_an_earlier_iterate(int count) {
     return 1;
 }
 
+static bool positive_rate_found(bool converged) {
+    return converged && record_sign(record_fetch(register_file, reg_rate)) == sign_plus;
+}
+
 [[nodiscard]] static int solve_i() {
     load(0, reg(reg_n));
     if (W0.sign != sign_plus) return tvm_fail(periods_not_positive);
     load(0, reg(reg_pmt));
     if (is_zero(0)) return rate_without_payment() && plus(last, num(1)) && interest_from_rate_plus_one();
     if (!newton_start()) return 0;
+    // The specified passes first, so every rate they find is found as
+    // specified, digit for digit. When they find none (no convergence, or an
+    // iterate at or below zero), go on from their best iterate with the
+    // discounted correction; when that finds none either, the specified
+    // passes' end stands, as if the fallback had not run.
     bool converged = false;
     RegisterCopy best;
-    if (!newton_passes(specified, &converged, be_mode ? nullptr : &best)) return 0;
-    if (!be_mode && (!converged || record_sign(record_fetch(register_file, reg_rate)) != sign_plus)) {
-        // Beginning mode, and the specified passes found no rate: go on
-        // from the best iterate with the discounted correction.
+    if (!newton_passes(specified, &converged, &best)) return 0;
+    if (!positive_rate_found(converged)) {
+        static SolverRegisterSet specified_end;
+        specified_end.take();
+        bool specified_converged = converged;
         put_back_register(best, reg_rate);
         if (!newton_passes(discounted, &converged, nullptr)) return 0;
+        if (!positive_rate_found(converged)) {
+            specified_end.put_back();
+            converged = specified_converged;
+        }
     }
     if (!converged) out_format("** Stopped after %i iterations ** \n", tvm_max_passes);
     load(0, reg(reg_rate));
@@ -368,14 +395,11 @@ namespace {
 // unless the solve is kept: a key that fails (a message, Ctrl-C, a full
 // disk) changes no variable and no working register.
 struct SolverRegisters {
-    RegisterCopy before[reg_payment + 1];
+    SolverRegisterSet before;
     bool keep = false;
-    SolverRegisters() {
-        for (int32_t r = reg_scratch; r <= reg_payment; r++) copy_register(r, &before[r]);
-    }
+    SolverRegisters() { before.take(); }
     ~SolverRegisters() {
-        if (keep) return;
-        for (int32_t r = reg_scratch; r <= reg_payment; r++) put_back_register(before[r], r);
+        if (!keep) before.put_back();
     }
     SolverRegisters(const SolverRegisters &) = delete;
     SolverRegisters &operator=(const SolverRegisters &) = delete;
