@@ -6,7 +6,6 @@
 #include "arith/number.h"
 #include "io/number_display.h"
 #include "platform/console.h"
-#include "shell/command_loop.h"
 #include "platform/progress.h"
 
 // Registers are reached only after record_reserve has made sure REG.VAR holds

@@ -4,7 +4,6 @@
 #include "arith/number.h"
 #include "finance/tvm_solve.h"
 #include "platform/console.h"
-#include "shell/command_loop.h"
 #include "store/record_file.h"
 
 int16_t CF = 1;

@@ -15,8 +15,6 @@
 #include "shell/line_editor.h"
 #include "shell/tokenizer.h"
 
-int16_t number_entered = 0;
-
 static const char stack_path[] = "STACK.VAR";
 static const char register_path[] = "REG.VAR";
 
