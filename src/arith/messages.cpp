@@ -11,6 +11,7 @@ static const char *const message_texts[msg_count] = {
     "** Argument Invalid **",
     "** Insufficient Memory **",
     "** Interrupted **",
+    "** Help file numbra.hlp not found **",
 };
 
 const char *message_text(Message m) { return message_texts[m]; }

@@ -12,6 +12,7 @@ enum Message {
     msg_argument_invalid,
     msg_insufficient_memory,
     msg_interrupted,
+    msg_help_file_missing,
     msg_count
 };
 
