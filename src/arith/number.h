@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "store/record_file.h"
 
 constexpr int max_precision = 1075;
@@ -44,12 +45,8 @@ constexpr int record_digits_offset = 8;
 extern WorkRegister W0, W1, W2;   // the three work registers, numbered 0, 1 and 2
 extern RecordFile *stack_file;    // STACK.VAR: record k is stack entry k from the bottom
 extern RecordFile *register_file; // REG.VAR: record k is register k
-extern int32_t stack_top;         // index of the top stack record, -1 when empty
-// 1 while the top of the stack is a number just typed: set by the command
-// loop after each number word, read by the time-value-of-money keys (store
-// rather than solve). A command that uses the number up clears it: the keys
-// themselves, VIEW and SHOWS, and every pop_integer that pops.
-extern int16_t number_entered;
+// The stack depth (stack_top, -1 when empty) and the entry flag
+// (number_entered) are settings of the run: platform/settings.h.
 
 WorkRegister &work_register(int k);
 

@@ -4,14 +4,13 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "finance/tvm_commands.h"
 #include "functions/log_exp.h"
 #include "functions/roots.h"
-#include "platform/console.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
 #include "store/record_file.h"
 
 // Every step below writes its result into W2. An operand is either the
@@ -21,21 +20,6 @@
 // holds (`kept`). The order of the steps and the choice of operands decide
 // the last digits of every result, so each formula is written out as the
 // steps it takes.
-
-enum TvmMessage { rate_zero, periods_not_positive, both_values_zero, rate_negative };
-
-static const char *const tvm_messages[] = {
-    "** Interest rate is zero **",
-    "** Number of periods negative or zero **",
-    "** Both PV and FV are zero **",
-    "** Interest rate negative **",
-};
-
-[[nodiscard]] static int tvm_fail(TvmMessage m) {
-    out_text(tvm_messages[m]);
-    out_char('\n');
-    return 0;
-}
 
 namespace {
 // One operand of a step, loaded into W1 (the left one) or W0 (the right one).
@@ -138,7 +122,7 @@ static int made_positive() {
 // i = e^((I/100)/PF) - 1.
 [[nodiscard]] static int prepare() {
     load(0, reg(reg_i));
-    if (is_zero(0)) return tvm_fail(rate_zero);
+    if (is_zero(0)) return fail(msg_rate_zero);
     if (!shift_decimal(0, -2)) return 0;
     work_to_register(0, reg_rate);  // r = I/100, also kept in W1
     work_copy(0, 1);
@@ -202,7 +186,7 @@ static int made_positive() {
 // i = |PMT|/s + s/(N^3 |PMT|) with s = |PV| + |FV| in register 7.
 [[nodiscard]] static int newton_start() {
     if (!plus(magnitude(reg(reg_pv)), magnitude(reg(reg_fv)))) return 0;
-    if (is_zero(2)) return tvm_fail(both_values_zero);
+    if (is_zero(2)) return fail(msg_both_values_zero);
     return put(reg_growth)                                                        // s
            && over(reg(reg_pmt), last) && made_positive() && put(reg_rate)       // u = |PMT/s|
            && power(reg(reg_n), num(3)) && times(last, reg(reg_pmt))
@@ -350,7 +334,7 @@ static bool positive_rate_found(bool converged) {
 
 [[nodiscard]] static int solve_i() {
     load(0, reg(reg_n));
-    if (W0.sign != sign_plus) return tvm_fail(periods_not_positive);
+    if (W0.sign != sign_plus) return fail(msg_periods_not_positive);
     load(0, reg(reg_pmt));
     if (is_zero(0)) return rate_without_payment() && plus(last, num(1)) && interest_from_rate_plus_one();
     if (!newton_start()) return 0;
@@ -373,9 +357,9 @@ static bool positive_rate_found(bool converged) {
             converged = specified_converged;
         }
     }
-    if (!converged) out_format("** Stopped after %i iterations ** \n", tvm_max_passes);
+    if (!converged) say(msg_stopped_after, tvm_max_passes);
     load(0, reg(reg_rate));
-    if (W0.sign == sign_minus) return tvm_fail(rate_negative);
+    if (W0.sign == sign_minus) return fail(msg_rate_negative);
     return plus(reg(reg_rate), num(1)) && interest_from_rate_plus_one();
 }
 

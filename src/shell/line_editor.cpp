@@ -4,10 +4,10 @@
 #include <string>
 #include <unistd.h>
 
-#include "arith/messages.h"
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/launcher.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "shell/piped_input.h"
@@ -302,9 +302,4 @@ int edit_line(char *line, int size) {
     int got = edit_line_with(line, size, read_edit_key);
     terminal_end_keys();
     return got;
-}
-
-void clear_screen() {
-    if (!stdout_is_terminal) return;
-    out_text("\x1b[H\x1b[2J");
 }

@@ -80,13 +80,14 @@ TEST(Process, PipedBytesOutsidePrintableAsciiFailTheirWord) {
     struct Case {
         std::string input, transcript;
     };
+    const std::string minus = "\xe2\x88\x92", times = "\xc3\x97";
     const Case cases[] = {
-        {"\xe2\x88\x92" "5 2\xc3\x97" "3\n", "0> ???5 2??3\nerror: ?" + marker + "??5\n\n0> \n"},
-        {"7 2\xc3\x97" "3 +\n", "0> 7 2??3 +\nerror: 2?" + marker + "?3\n     7.00\n1> \n"},
+        {minus + "5 2" + times + "3\n", "0> ???5 2??3\nerror: ?" + marker + "??5\n\n0> \n"},
+        {"7 2" + times + "3 +\n", "0> 7 2??3 +\nerror: 2?" + marker + "?3\n     7.00\n1> \n"},
         {"2\x01\x7f\x80 3\t+\n", "0> 2??? 3\t+\nerror: 2?" + marker + "??\n\n0> \n"},
         {"1 2\r3 +\n", "0> 1 2?3 +\nerror: 2?" + marker + "3\n     1.00\n1> \n"},  // a CR inside the line
         {std::string("4 '5\0'\n", 7), "0> 4 '5?'\nerror: 5?" + marker + "\n     4.00\n1> \n"},
-        {"\xff" "DUP 1\n2\n", "0> ?DUP 1\nerror: ?" + marker + "DUP\n\n0> 2\n     2.00\n1> \n"},
+        {std::string("\xff") + "DUP 1\n2\n", "0> ?DUP 1\nerror: ?" + marker + "DUP\n\n0> 2\n     2.00\n1> \n"},
     };
     for (const Case &c : cases) {
         RunResult r = run_numbra(c.input);
