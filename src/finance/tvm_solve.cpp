@@ -345,6 +345,7 @@ static bool positive_rate_found(bool converged) {
     // passes' end stands, as if the fallback had not run.
     bool converged = false;
     RegisterCopy best;
+    copy_register(reg_rate, &best);
     if (!newton_passes(specified, &converged, &best)) return 0;
     if (!positive_rate_found(converged)) {
         static SolverRegisterSet specified_end;
