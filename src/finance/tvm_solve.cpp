@@ -197,13 +197,15 @@ static int made_positive() {
 // The correction of a pass. The specified one divides by f' written as
 // A H N - (P G)/i: the derivative of f in end mode (P = PMT/i), but not in
 // beginning mode, where P = PMT (1 + i)/i makes the second term (1 + i)
-// times too large and the passes crawl or wander at high rates. The
-// fallback of beginning mode is Newton's step on the discounted equation
-// h(i) = f(i)/(1 + i)^N, which has the same positive roots: with
-// f' = A H N - PMT G/i^2 (the derivative in both modes), h/h' is
-// f/(f' - N f/(1 + i)). Newton on f itself would do no better there: f
-// rises to a hump between 0 and its root, and from below the hump the
-// steps run to the root at i = -1 that the factor (1 + i) gives f.
+// times too large and the passes crawl or wander at high rates. Even the
+// true derivative does badly there: f rises to a hump between 0 and its
+// root, and from below the hump Newton's steps run off to the left (in
+// beginning mode to the root at i = -1 that the factor (1 + i) gives f),
+// while from far above they come back only by a factor of about 1 - 1/N a
+// pass. The fallback, when the specified passes find no rate, is Newton's
+// step on the discounted equation h(i) = f(i)/(1 + i)^N, which has the same
+// roots above -1 and none at -1: with f' = A H N - PMT G/i^2 (the
+// derivative in both modes), h/h' is f/(f' - N f/(1 + i)).
 enum Correction { specified, discounted };
 
 // One Newton pass on f(i) = PV (1 + G) + P G + FV with i from register 6:
