@@ -49,11 +49,43 @@ void saved_clear(SavedNumber *s) {
     s->count = 0;
 }
 
+static bool damage_seen = false;
+
+bool record_is_sound(const uint8_t *r) {
+    int16_t count = record_count(r);
+    int16_t sign = record_sign(r);
+    if (count == 0) return sign == sign_zero;
+    if (count < 0 || count > max_precision) return false;
+    if (sign != sign_plus && sign != sign_minus) return false;
+    int32_t exponent = record_exponent(r);
+    if (exponent < min_exponent || exponent > max_exponent) return false;
+    const uint8_t *d = r + record_digits_offset;
+    for (int j = 0; j < count; j++)
+        if (d[j] > 9) return false;
+    return true;
+}
+
+// A record that is no number is never loaded: the load gives zero, the file
+// is told (its check reports the damage) and no number is stored until the
+// command loop has taken the note.
+static bool sound_or_noted(RecordFile *file, const uint8_t *r) {
+    if (record_is_sound(r)) return true;
+    record_note_damage(file);
+    damage_seen = true;
+    return false;
+}
+
+bool record_damage_take() {
+    bool seen = damage_seen;
+    damage_seen = false;
+    return seen;
+}
+
 static void work_from_record(RecordFile *file, int32_t i, int k) {
     WorkRegister &w = work_register(k);
     const uint8_t *r = record_fetch(file, i);
     int16_t count = record_count(r);
-    if (count <= 0) {
+    if (count <= 0 || !sound_or_noted(file, r)) {
         make_zero(w);
         return;
     }
@@ -76,6 +108,7 @@ void record_store_zero(uint8_t *r) {
 }
 
 static void work_to_record(int k, RecordFile *file, int32_t i) {
+    if (damage_seen) return;  // the command is failing: nothing it computed is kept
     const WorkRegister &w = work_register(k);
     uint8_t *r = record_fetch(file, i);
     int n = w.count < precision ? w.count : precision;
@@ -225,7 +258,7 @@ int32_t pop_integer() {
     const uint8_t *r = record_fetch(stack_file, stack_top);
     int32_t exponent = record_exponent(r);
     int count = record_count(r);
-    if (count < 0) count = 0;
+    if (count < 0 || !sound_or_noted(stack_file, r)) count = 0;
     uint32_t v = 0;
     // Past the stored digits every position multiplies by ten, and 10^32 is a
     // multiple of 2^32: more than 31 such positions leave 0 modulo 2^32.
