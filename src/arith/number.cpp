@@ -85,7 +85,7 @@ static void work_from_record(RecordFile *file, int32_t i, int k) {
     WorkRegister &w = work_register(k);
     const uint8_t *r = record_fetch(file, i);
     int16_t count = record_count(r);
-    if (count <= 0 || !sound_or_noted(file, r)) {
+    if (!sound_or_noted(file, r) || count <= 0) {
         make_zero(w);
         return;
     }

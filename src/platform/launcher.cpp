@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <sys/wait.h>
@@ -118,6 +119,9 @@ int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
     bool foreground = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    // The viewer's own children (a PAGER script running less) become ours
+    // when it ends before them, so that they can be waited for too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -156,9 +160,12 @@ int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
             child_has_terminal = 0;
             give_terminal(getpgrp());
         }
+        while (waitpid(-pid, nullptr, WNOHANG) > 0) {
+        }
         running_child = 0;
         ran = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
     }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     return ran;
@@ -172,7 +179,9 @@ static void pause_ms(long ms) {
 // Waits up to ms milliseconds for every process of the group to end; 1 when they did.
 static int group_ended_within(pid_t group, long ms) {
     for (long waited = 0;; waited += 10) {
-        waitpid(group, nullptr, WNOHANG);  // the viewer itself is our child
+        while (waitpid(-group, nullptr, WNOHANG) > 0) {
+            // the viewer, and what it started that has become ours
+        }
         if (kill(-group, 0) != 0 && errno == ESRCH) return 1;
         if (waited >= ms) return 0;
         pause_ms(10);
