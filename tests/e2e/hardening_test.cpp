@@ -457,7 +457,8 @@ TEST_F(Terminal, ListInTheCurrentDirectoryIsNeverRun) {
 }
 
 // Ctrl-C during a long CLRG: the clearing is done, then the request is
-// honoured as after any other command.
+// honoured as after any other command. Held stopped for more than the
+// second after which a long command shows its progress, CLRG shows it.
 TEST_F(Terminal, CtrlCDuringClrgIsHonouredAfterIt) {
     start_job();
     ASSERT_TRUE(session_send(s_, "1 200000 STO 9 5 STO\r"));
@@ -470,9 +471,11 @@ TEST_F(Terminal, CtrlCDuringClrgIsHonouredAfterIt) {
     ASSERT_TRUE(wait_until_stopped(job_));
     ASSERT_TRUE(session_canonical(s_)) << "CLRG ended before Ctrl-C";
     ASSERT_TRUE(session_send_now(s_, "\x03"));
-    usleep(50 * 1000);  // the terminal raises SIGINT, pending while stopped
+    usleep(1500 * 1000);  // SIGINT is pending; the command's first second passes
     ASSERT_EQ(kill(job_, SIGCONT), 0);
-    EXPECT_TRUE(session_wait_for(s_, "** Interrupted **\r\n\r\n0> ")) << shown();  // 7 not pushed
+    EXPECT_TRUE(session_wait_for(s_, "\r  CLRG: ")) << shown();
+    EXPECT_TRUE(session_wait_for(s_, " of 200001 registers")) << shown();
+    EXPECT_TRUE(session_wait_for(s_, "\r\x1b[K** Interrupted **\r\n\r\n0> ")) << shown();  // 7 not pushed
     ASSERT_TRUE(session_send(s_, "5 RCL 200000 RCL +\r"));
     EXPECT_TRUE(session_wait_for(s_, "     0.00\r\n1> ")) << shown();  // every register cleared
     ASSERT_TRUE(session_send(s_, "QUIT\r"));
