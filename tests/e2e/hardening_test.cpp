@@ -81,7 +81,8 @@ bool wait_for_file(const std::string &path, int timeout_ms = 20000) {
 TEST(ClosedStandardStreams, OutputClosedGoesNowhereAndTheRunEndsCleanly) {
     std::string dir = new_temp_dir();
     int status = -1;
-    std::string out = shell_in(dir, "printf '1 2 -\\n3 4 *\\n' | " + numbra + " >&- 2>err.txt; echo rc=$?; ls", &status);
+    std::string out =
+        shell_in(dir, "printf '1 2 -\\n3 4 *\\n' | " + numbra + " >&- 2>err.txt; echo rc=$?; ls", &status);
     EXPECT_EQ(out, "rc=0\nerr.txt\n");
     EXPECT_EQ(read_file(dir + "/err.txt"), "");
     remove_temp_dir(dir);
@@ -114,8 +115,7 @@ TEST(ForeignRecordFiles, HardLinkIsRefusedAndItsOtherNameKept) {
         RunningNumbra p = start_numbra(dir);
         std::string err;
         EXPECT_NE(finish_numbra(p, &err), 0) << name;
-        EXPECT_NE(err.find(std::string(name) + ": has other hard links; refusing to use it"), std::string::npos)
-            << err;
+        EXPECT_NE(err.find(std::string(name) + ": has other hard links; refusing to use it"), std::string::npos) << err;
         EXPECT_EQ(p.output, "");
         EXPECT_EQ(read_file(dir + "/precious.txt"), "keep me\n") << name;
         EXPECT_EQ(read_file(dir + "/" + name), "keep me\n") << name;
@@ -292,8 +292,8 @@ TEST(Signals, EveryEndingSignalDeletesTheFiles) {
     struct rlimit old_core;
     getrlimit(RLIMIT_CORE, &old_core);
     setrlimit(RLIMIT_CORE, &no_core);  // the faults end with their default action
-    std::vector<int> sigs = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGPROF, SIGPWR,
-                             SIGIO, SIGQUIT, SIGXCPU, SIGVTALRM, SIGUSR2, SIGALRM};
+    std::vector<int> sigs = {SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS, SIGPROF,
+                             SIGPWR,  SIGIO,   SIGQUIT, SIGXCPU, SIGVTALRM, SIGUSR2, SIGALRM};
 #ifdef SIGSTKFLT
     sigs.push_back(SIGSTKFLT);
 #endif
@@ -386,7 +386,9 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     ASSERT_TRUE(session_wait_for_mode(s_, false)) << "raw mode not taken again";
     EXPECT_TRUE(session_wait_for(s_, "\r0> 12\x1b[K")) << shown();
-    ASSERT_TRUE(session_send(s_, "\x7f" "45\r"));  // Backspace reaches the editor
+    ASSERT_TRUE(session_send(s_,
+                             "\x7f"
+                             "45\r"));  // Backspace reaches the editor
     EXPECT_TRUE(session_wait_for(s_, "     145.00\r\n1> ")) << shown();
     ASSERT_TRUE(session_send(s_, "QUIT\r"));
     EXPECT_EQ(finish(), 0);
@@ -402,7 +404,9 @@ TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     EXPECT_TRUE(session_canonical(s_));
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     EXPECT_TRUE(session_wait_for(s_, "\r0> 3 4\x1b[K\b\b\b")) << shown();  // the cursor back at the start
-    ASSERT_TRUE(session_send(s_, "\x01" "1\r"));  // insert mode, 1 before the 3
+    ASSERT_TRUE(session_send(s_,
+                             "\x01"
+                             "1\r"));  // insert mode, 1 before the 3
     EXPECT_TRUE(session_wait_for(s_, "     4.00\r\n2> ")) << shown();
     ASSERT_TRUE(session_send(s_, "+\r"));
     EXPECT_TRUE(session_wait_for(s_, "     17.00\r\n1> ")) << shown();
