@@ -72,6 +72,9 @@ static void stop_on_signal(int sig) {
     raise(sig);  // the process stops here until SIGCONT
     sigprocmask(SIG_SETMASK, &old, nullptr);
     sigaction(sig, &ours, nullptr);
+    // An orphaned process group (no shell to continue it) does not stop at
+    // all: the editor gets its raw mode back at once.
+    terminal_resume_now();
     errno = saved_errno;
 }
 

@@ -395,6 +395,22 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
+// Without a shell to continue it (numbra leads its own session here, an
+// orphaned process group), a stop request does not stop the process: the
+// editor keeps its raw mode and its line.
+TEST_F(Terminal, StopInAnOrphanedGroupKeepsEditing) {
+    ASSERT_TRUE(session_start(s_, NUMBRA_BINARY, dir_, env()));
+    ASSERT_TRUE(session_wait_for(s_, "0> "));
+    ASSERT_TRUE(session_send(s_, "12"));
+    ASSERT_TRUE(session_wait_for(s_, "12"));
+    ASSERT_EQ(kill(s_.pid, SIGTSTP), 0);
+    EXPECT_TRUE(session_wait_for(s_, "\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(session_send(s_, "3\r"));
+    EXPECT_TRUE(session_wait_for(s_, "     123.00\r\n1> ")) << shown();
+    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     start_job();
     ASSERT_TRUE(session_send(s_, "3 4"));
