@@ -125,6 +125,22 @@ TEST(ForeignRecordFiles, HardLinkIsRefusedAndItsOtherNameKept) {
     }
 }
 
+TEST(ForeignRecordFiles, FifoOrDirectoryIsRefusedWithoutOpeningIt) {
+    std::string dir = new_temp_dir();
+    ASSERT_EQ(mkfifo((dir + "/STACK.VAR").c_str(), 0600), 0);  // opening it could block
+    RunningNumbra p = start_numbra(dir);
+    std::string err;
+    EXPECT_NE(finish_numbra(p, &err), 0);
+    EXPECT_NE(err.find("STACK.VAR: is not a regular file; refusing to use it"), std::string::npos) << err;
+    ASSERT_EQ(unlink((dir + "/STACK.VAR").c_str()), 0);
+    ASSERT_EQ(mkdir((dir + "/REG.VAR").c_str(), 0700), 0);
+    p = start_numbra(dir);
+    EXPECT_NE(finish_numbra(p, &err), 0);
+    EXPECT_NE(err.find("REG.VAR: is not a regular file; refusing to use it"), std::string::npos) << err;
+    EXPECT_FALSE(path_exists(dir + "/STACK.VAR"));
+    remove_temp_dir(dir);
+}
+
 TEST(ForeignRecordFiles, FileOfAnotherUserIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
     std::string dir = new_temp_dir();
