@@ -27,6 +27,7 @@ static const char escape = '~';
 int calculator_startup() {
     // Each run (and each test) starts from the start-up settings.
     settings = Settings{};
+    (void)record_damage_take();
     set_signal_cleanup(record_files_remove_all_now);
     if (!record_file_create(stack_path, number_record_size, ' ')) return 0;
     if (!record_file_create(register_path, number_record_size, ' ') ||
