@@ -184,6 +184,23 @@ TEST(RecordSoundness, LimitsOfEachField) {
     }
 }
 
+TEST(RecordSoundness, OneBadDigitAnywhere) {
+    for (int count : {1, 7, 8, 9, 21, 1075})
+        for (int at = 0; at < count; at += (count > 40 ? 97 : 1))
+            for (uint8_t bad : {10, 0x7f, 0x80, 0xf6, 0xff}) {
+                uint8_t record[number_record_size];
+                std::memset(record, 9, sizeof record);
+                record_set_header(record, 1, sign_plus, (int16_t)count);
+                EXPECT_TRUE(record_is_sound(record)) << count;
+                record[record_digits_offset + at] = bad;
+                EXPECT_FALSE(record_is_sound(record)) << count << " " << at << " " << (int)bad;
+                // Past the count a byte is no digit of the number.
+                record[record_digits_offset + at] = 9;
+                if (count < max_precision) record[record_digits_offset + count] = bad;
+                EXPECT_TRUE(record_is_sound(record)) << count;
+            }
+}
+
 TEST_F(NumberModel, DamagedRecordLoadsAsZeroAndBlocksStores) {
     set_register(0, "25", 2, sign_plus);
     work_to_stack(0, 0);
