@@ -167,10 +167,15 @@ int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
             if (got < 0 && errno == EINTR) continue;
             if (got < 0 || !WIFSTOPPED(status)) break;
             // The viewer was stopped (Ctrl-Z in it): the calculator stops
-            // with it, as one job, and both go on together.
-            if (foreground) give_terminal(getpgrp());
-            struct sigaction tstp;
-            if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) raise(SIGTSTP);
+            // with it, as one job, and both go on together. A viewer stopped
+            // for reading the terminal while it was not its own (the
+            // calculator was stopped meanwhile) gets it back and goes on.
+            int by = WSTOPSIG(status);
+            if (by != SIGTTIN && by != SIGTTOU) {
+                if (foreground) give_terminal(getpgrp());
+                struct sigaction tstp;
+                if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) raise(SIGTSTP);
+            }
             if (foreground) give_terminal(pid);
             kill(-pid, SIGCONT);
         }

@@ -161,7 +161,7 @@ static int remove_stale_file(const char *path) {
     }
     if (S_ISLNK(st.st_mode)) return startup_error(path, "is a symbolic link; refusing to use it");
     if (!S_ISREG(st.st_mode)) return startup_error(path, "is not a regular file; refusing to use it");
-    if (S_ISREG(st.st_mode) && st.st_uid != geteuid())
+    if (st.st_uid != geteuid())
         return startup_error(path, "belongs to another user; refusing to use it");
     int fd = open_locked(path, 0);
     if (fd < 0) return 0;

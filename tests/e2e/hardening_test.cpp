@@ -480,6 +480,23 @@ TEST_F(Terminal, FatalSignalDuringTheHelpEndsTheWholeViewer) {
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
+// Ctrl-Z in the viewer stops the calculator with it, as one job; after the
+// calculator is continued the viewer goes on, and then the editor.
+TEST_F(Terminal, ViewerStoppedStopsTheCalculatorToo) {
+    write_file(dir_ + "/pager.sh", "#!/bin/sh\nkill -TSTP $$\necho on > viewer-done\n", 0755);
+    start_job(dir_ + "/pager.sh");
+    ASSERT_TRUE(session_send(s_, "8"));
+    ASSERT_TRUE(session_send(s_, "\x1bOP"));  // F1
+    ASSERT_TRUE(wait_until_stopped(job_)) << "the calculator did not stop with its viewer";
+    EXPECT_FALSE(path_exists(dir_ + "/viewer-done"));
+    ASSERT_EQ(kill(job_, SIGCONT), 0);
+    ASSERT_TRUE(wait_for_file(dir_ + "/viewer-done"));
+    ASSERT_TRUE(session_send(s_, "9\r"));  // raw keys again, the line kept
+    EXPECT_TRUE(session_wait_for(s_, "     89.00\r\n1> ")) << shown();
+    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(Terminal, ListInTheCurrentDirectoryIsNeverRun) {
     write_file(dir_ + "/list", "#!/bin/sh\ntouch list-ran\n", 0755);
     write_file(dir_ + "/pager.sh", "#!/bin/sh\necho \"$@\" > pager-ran\n", 0755);
