@@ -124,7 +124,7 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
         first_i = 0;
     }
     if (!sum_sin_cos_series(a, t, first_i)) return 0;
-    if (k & 2u) W2.sign = flip_sign(W2.sign);
+    if (k & 2u) negated();
     return 1;
 }
 

@@ -69,9 +69,7 @@ int exp_of_halved_fraction(int32_t D, int32_t N) {
     if (!exp_undo_halvings(D, T)) return 0;
     if (N == 0) return 1;
     work_save(2, &Y);  // e^f
-    work_set_integer(0, N);
-    (void)load_e(1);
-    if (!work_integer_power()) return 0;
+    if (!step(work_integer_power, constant(load_e), integer(N))) return 0;  // e^N
     return product(Y, w2());
 }
 
@@ -121,9 +119,8 @@ int exp_by_decades() {
     load_ln_10_digits(1, hi_digits, work_digits);
     if (!product(w1(), integer(q))) return 0;  // q L2
     if (!difference(X, w2())) return 0;        // r
-    work_copy(2, 0);
-    block.release();  // before e^r takes its own
-    if (!work_exp()) return 0;
+    block.release();                           // before e^r takes its own
+    if (!apply(work_exp, w2())) return 0;
     W2.exponent = wrap_add(W2.exponent, q);
     return work_normalize(2);
 }
@@ -137,8 +134,7 @@ int exp10_fraction() {
     int32_t v = split_off_integer_part();
     if (W0.sign == sign_minus) v = -v;
     if (!product(constant(load_ln_10), w0())) return 0;
-    work_copy(2, 0);
-    if (!work_exp()) return 0;
+    if (!apply(work_exp, w2())) return 0;
     W2.exponent = wrap_add(W2.exponent, v);
     return work_normalize(2);
 }
@@ -152,10 +148,7 @@ int work_exp() {
     }
     if (W0.exponent > 9) return fail(msg_overflow);
     if (W0.exponent >= 8) return exp_by_decades();
-    if (w0_is_integer()) {
-        (void)load_e(1);
-        return work_integer_power();
-    }
+    if (w0_is_integer()) return step(work_integer_power, constant(load_e), w0());
     bool negative = W0.sign == sign_minus;
     W0.sign = sign_plus;
     int32_t N = split_off_integer_part();

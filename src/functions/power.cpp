@@ -26,10 +26,8 @@ int work_power() {
     SavedBlock B;
     if (!B.allocate(1)) return 0;
     work_save(0, &B[0]);
-    work_copy(1, 0);
-    if (!work_ln()) return 0;
+    if (!apply(work_ln, w1())) return 0;
     if (!product(w2(), B[0])) return 0;
     B.release();
-    work_copy(2, 0);
-    return work_exp();
+    return apply(work_exp, w2());
 }
