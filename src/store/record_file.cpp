@@ -64,10 +64,13 @@ static int32_t get_le32(const uint8_t *p) {
     return (int32_t)u;
 }
 
-static int write_all(int fd, const void *data, size_t size, off_t offset) {
-    const uint8_t *p = (const uint8_t *)data;
+// All size bytes moved by transfer (pread or pwrite) at offset, resumed
+// after a signal and after a short transfer; 0 with errno set when it
+// fails (EIO when it moves nothing: the file ends or the disk takes none).
+template <typename Byte, typename Transfer>
+static int transfer_all(Transfer transfer, int fd, Byte *p, size_t size, off_t offset) {
     while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, offset);
+        ssize_t n = transfer(fd, p, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -78,18 +81,12 @@ static int write_all(int fd, const void *data, size_t size, off_t offset) {
     return 1;
 }
 
+static int write_all(int fd, const void *data, size_t size, off_t offset) {
+    return transfer_all(pwrite, fd, (const uint8_t *)data, size, offset);
+}
+
 static int read_all(int fd, void *data, size_t size, off_t offset) {
-    uint8_t *p = (uint8_t *)data;
-    while (size > 0) {
-        ssize_t n = pread(fd, p, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return 0;
-        }
-        p += n, size -= (size_t)n, offset += n;
-    }
-    return 1;
+    return transfer_all(pread, fd, (uint8_t *)data, size, offset);
 }
 
 static int startup_error(const char *path, const char *reason) {
