@@ -46,8 +46,7 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
     work_copy(2, 0);
     if (!work_integer_part()) return 0;
     assert(W0.exponent <= 9);
-    int32_t n = leading_integer(W0, W0.exponent);
-    *q = W0.sign == sign_minus ? -n : n;
+    *q = integer_value(W0);
     return 1;
 }
 

@@ -14,8 +14,6 @@ int16_t exp_halvings;
 
 namespace {
 
-bool w0_is_integer() { return W0.count <= W0.exponent; }
-
 // The integer part of |x| in W0 (|x| < 10^9), which is then left holding
 // only the fraction.
 int32_t split_off_integer_part() {
@@ -110,8 +108,7 @@ int exp_by_decades() {
     if (!quotient(w0(), constant(load_ln_10))) return 0;
     work_copy(2, 0);
     if (!work_integer_part()) return 0;
-    int32_t q = W0.count == 0 ? 0 : leading_integer(W0, W0.exponent);
-    if (W0.sign == sign_minus) q = -q;
+    int32_t q = integer_value(W0);
     load_ln_10_digits(1, 0, hi_digits);
     if (!product(w1(), w0())) return 0;  // q L1, exact
     if (!difference(X, w2())) return 0;  // x - q L1, exact
@@ -148,7 +145,7 @@ int work_exp() {
     }
     if (W0.exponent > 9) return fail(msg_overflow);
     if (W0.exponent >= 8) return exp_by_decades();
-    if (w0_is_integer()) return step(work_integer_power, constant(load_e), w0());
+    if (is_integer(W0)) return step(work_integer_power, constant(load_e), w0());
     bool negative = W0.sign == sign_minus;
     W0.sign = sign_plus;
     int32_t N = split_off_integer_part();
@@ -178,9 +175,8 @@ int work_exp10() {
         }
         return fail(msg_overflow);
     }
-    if (!w0_is_integer()) return exp10_fraction();
-    int32_t v = leading_integer(W0, W0.exponent);
-    if (W0.sign == sign_minus) v = -v;
+    if (!is_integer(W0)) return exp10_fraction();
+    int32_t v = integer_value(W0);
     work_clear(2);
     W2.exponent = wrap_add(v, 1);
     W2.sign = sign_plus;

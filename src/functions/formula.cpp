@@ -66,6 +66,12 @@ bool term_negligible(const WorkRegister &sum, int32_t term_exponent) {
     return (d < 0 ? -d : d) >= work_digits;
 }
 
+int32_t integer_value(const WorkRegister &w) {
+    if (w.count == 0) return 0;
+    int32_t v = leading_integer(w, w.exponent);
+    return w.sign == sign_minus ? -v : v;
+}
+
 int32_t leading_integer(const WorkRegister &w, int n) {
     assert(n <= 9);
     int32_t v = 0;

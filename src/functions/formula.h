@@ -80,3 +80,7 @@ bool term_negligible(const WorkRegister &sum, int32_t term_exponent);
 
 // The integer of the first n digit words of w (at most nine; missing ones count 0).
 int32_t leading_integer(const WorkRegister &w, int n);
+// Whether w holds an integer (zero included).
+inline bool is_integer(const WorkRegister &w) { return w.count <= w.exponent; }
+// The value of an integer below 10^9 in magnitude held in w, its sign included.
+int32_t integer_value(const WorkRegister &w);

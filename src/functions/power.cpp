@@ -8,9 +8,6 @@
 #include "functions/saved_block.h"
 #include "platform/messages.h"
 
-// Whether x in W0 is an integer (zero included).
-static bool w0_is_integer() { return W0.count <= W0.exponent; }
-
 int work_power() {
     if (W1.count == 0) {
         work_clear(2);
@@ -21,7 +18,7 @@ int work_power() {
         return 1;
     }
     if (W0.exponent > 9) return fail(msg_overflow);
-    if (w0_is_integer()) return work_integer_power();
+    if (is_integer(W0)) return work_integer_power();
     // e^(x ln y), x kept in B while ln y is formed.
     SavedBlock B;
     if (!B.allocate(1)) return 0;

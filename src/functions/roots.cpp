@@ -133,7 +133,7 @@ int work_factorial() {
         return 1;
     }
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
-    if (W0.count > W0.exponent) return fail(msg_argument_not_integer);
+    if (!is_integer(W0)) return fail(msg_argument_not_integer);
     if (W0.exponent == 1 && (W0.digits[0] == 1 || W0.digits[0] == 2)) {
         work_copy(0, 2);
         return 1;

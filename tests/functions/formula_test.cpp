@@ -102,6 +102,18 @@ TEST_F(Formula, LeadingIntegerCountsMissingDigitsAsZero) {
     EXPECT_EQ(leading_integer(w, 0), 0);
 }
 
+TEST_F(Formula, IntegerValueCarriesTheSign) {
+    EXPECT_TRUE(is_integer(make_register("12", 3)));
+    EXPECT_EQ(integer_value(make_register("12", 3)), 120);
+    EXPECT_EQ(integer_value(make_register("12", 3, sign_minus)), -120);
+    EXPECT_EQ(integer_value(make_register("999999999", 9, sign_minus)), -999999999);
+    EXPECT_FALSE(is_integer(make_register("125", 2)));  // 12.5
+    EXPECT_FALSE(is_integer(make_register("5", 0)));    // 0.5
+    work_clear(2);
+    EXPECT_TRUE(is_integer(W2));
+    EXPECT_EQ(integer_value(W2), 0);
+}
+
 // The square root sets the precision as it goes (8 digits first, then
 // doubling up to the precision's own working length); a caller's longer
 // working length must be in force again when it returns.
