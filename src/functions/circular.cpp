@@ -131,22 +131,13 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
 
 int work_sin_cos(int selector) {
     assert(selector == 0 || selector == 1);
-    if (W0.count == 0) {
-        if (selector == 1)
-            work_set_integer(2, 1);
-        else
-            work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return selector == 1 ? integer_result(1) : zero_result();
     if (W0.exponent > 9) return fail(msg_overflow);
     return sin_cos_reduced(selector);
 }
 
 int work_tan() {
-    if (W0.count == 0) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return zero_result();
     SavedBlock block;
     if (!block.allocate(1)) return 0;
     SavedNumber &x = block[0];

@@ -139,10 +139,7 @@ int exp10_fraction() {
 }  // namespace
 
 int work_exp() {
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W0.count == 0) return integer_result(1);
     if (W0.exponent > 9) return fail(msg_overflow);
     if (W0.exponent >= 8) return exp_by_decades();
     if (is_integer(W0)) return step(work_integer_power, constant(load_e), w0());
@@ -164,15 +161,9 @@ int work_exp() {
 }
 
 int work_exp10() {
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W0.count == 0) return integer_result(1);
     if (W0.exponent > 9) {
-        if (W0.sign == sign_minus) {
-            work_clear(2);
-            return 1;
-        }
+        if (W0.sign == sign_minus) return zero_result();
         return fail(msg_overflow);
     }
     if (!is_integer(W0)) return exp10_fraction();

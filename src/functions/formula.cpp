@@ -61,6 +61,16 @@ int made_positive() {
     return 1;
 }
 
+int zero_result() {
+    work_clear(2);
+    return 1;
+}
+
+int integer_result(int32_t n) {
+    work_set_integer(2, n);
+    return 1;
+}
+
 bool term_negligible(const WorkRegister &sum, int32_t term_exponent) {
     int64_t d = (int64_t)sum.exponent - term_exponent;
     return (d < 0 ? -d : d) >= work_digits;

@@ -72,6 +72,10 @@ inline Operand magnitude(Operand a) {
 // chain with the others.
 int negated();
 int made_positive();
+// Results given outright: W2 = 0, W2 = n. Each gives 1, for a function to
+// return at once.
+int zero_result();
+int integer_result(int32_t n);
 
 // Whether a series may stop after adding a term with exponent term_exponent
 // into sum: the two lie work_digits or more decades apart, so the next term

@@ -211,10 +211,7 @@ int work_asin_acos(int selector) {
 int work_atan() {
     bool negative = W0.sign == sign_minus;
     if (negative) W0.sign = sign_plus;
-    if (W0.count == 0) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return zero_result();
     bool complement = magnitude_above_one(W0);
     if (complement) {
         if (!work_reciprocal()) return 0;

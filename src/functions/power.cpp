@@ -9,14 +9,8 @@
 #include "platform/messages.h"
 
 int work_power() {
-    if (W1.count == 0) {
-        work_clear(2);
-        return 1;
-    }
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W1.count == 0) return zero_result();
+    if (W0.count == 0) return integer_result(1);
     if (W0.exponent > 9) return fail(msg_overflow);
     if (is_integer(W0)) return work_integer_power();
     // e^(x ln y), x kept in B while ln y is formed.
