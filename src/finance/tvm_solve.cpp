@@ -2,9 +2,6 @@
 
 #include <cstring>
 
-#include "arith/add_subtract.h"
-#include "arith/divide.h"
-#include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/exponential.h"
@@ -236,7 +233,7 @@ static bool smaller_magnitude(const uint8_t *a, const uint8_t *b) {
 
 // The iterates of one run of passes. The step test |i - i'| < 10^-precision
 // can never pass once the rate per period is about 0.1 or more: the
-// iterates, cut to `precision` digits, then differ in their w2() digit and
+// iterates, cut to `precision` digits, then differ in their last digit and
 // may go round among a few neighbours for ever. A pass depends only on the
 // i it starts from, so an iterate equal to an earlier one means the passes
 // would only repeat; they end there, with that iterate. A run that meets the
