@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/keys.h"
+#include "shell/command_table.h"
 #include "shell/line_editor.h"
 
 namespace {
@@ -49,9 +50,10 @@ std::vector<int> keys_of(const std::string &text) {
 class LineEditorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        insert_mode = 0;
-        std::memset(history, 0, sizeof history);
-        history_index = 0;
+        editor = EditorState{};
+        std::vector<std::string> names;
+        for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
+        edit_set_command_names(names);
         console_capture(&echo_);
         start(255);
     }
@@ -124,7 +126,8 @@ const EditCase edit_cases[] = {
     {"Home and End", "abc<Home><End>", "abc", 3, "abc\b\b\babc"},
     {"Ctrl-B and Ctrl-E", "abc<^B><Right><^E>", "abc", 3, "abc\b\b\babc"},
     {"Left at the start, Right at the end", "<Left>ab<Right><Home><Left>", "ab", 0, "ab\b\b"},
-    {"keys without action echo nothing", "a<^C>b<Tab>c<F5><LF><Hi>", "abc", 3, "abc"},
+    {"keys without action echo nothing", "a<^C>bc<F5><LF><Hi>", "abc", 3, "abc"},
+    {"Tab after a word no command starts with rings the bell", "xq<Tab>", "xq", 2, "xq\a"},
     {"F1 without a terminal changes nothing", "ab<Left><F1>", "ab", 1, "ab\b"},
     {"Up with no history loses the typed line", "abc<Up>", "", 0, "abc\b \b\b \b\b \b"},
     {"Down with no history loses the typed line", "ab<Left><Down>", "", 0, "ab\bb\b \b\b \b"},
@@ -158,7 +161,7 @@ TEST_F(LineEditorTest, EnterSubmitsTheLineWhereverTheCursorIs) {
     EXPECT_EQ(submitted_, 1);
     EXPECT_STREQ(buffer_, "2 3+");
     EXPECT_EQ(echo_, "\n\r");
-    EXPECT_STREQ(history[history_index], "2 3+");
+    EXPECT_STREQ(editor.history[editor.history_index], "2 3+");
 }
 
 TEST_F(LineEditorTest, InsertModeLastsIntoTheNextLine) {
@@ -322,6 +325,6 @@ TEST_F(LineEditorTest, EditLineReadsKeysFromItsSource) {
     // The end of input ends the call without a line.
     EXPECT_EQ(edit_line_with(line, 255, next_fed_key), 0);
     EXPECT_STREQ(line, "tail");
-    EXPECT_STREQ(history[history_index], "19");
+    EXPECT_STREQ(editor.history[editor.history_index], "19");
 }
 }  // namespace
