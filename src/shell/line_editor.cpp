@@ -265,9 +265,7 @@ static bool same_name(const std::string &name, const char *text, int length) {
     return true;
 }
 
-// The command name the cursor is on or just after (or after the blank that
-// follows it), in the table's spelling; empty when there is none.
-static std::string command_at_cursor(const LineEdit *e) {
+std::string edit_command_at_cursor(const LineEdit *e) {
     const char *l = e->line;
     int n = e->line_length, c = e->cursor_pos;
     int at = -1;
@@ -320,11 +318,11 @@ static void list_names(LineEdit *e, const std::vector<std::string> &names) {
     else
         move_between(cell_of(e->cursor_pos, w), cell_of(e->line_length, w));
     // A line ending at the right edge has the cursor on a fresh row already.
-    if (fits_in_row(e->line_length) || cell_of(e->line_length, w).col != 0) echo_string("\r\n");
+    if (fits_in_row(e->line_length) || cell_of(e->line_length, w).col != 0) echo_text("\r\n", 2);
     size_t widest = 0;
     for (const std::string &n : names) widest = std::max(widest, n.size());
     int column_width = (int)widest + 2;
-    int columns = std::max(1, (w > 0 ? w : 80) / column_width);
+    int columns = std::max(1, ((w > 0 ? w : 80) + 2) / column_width);  // no blanks after the last
     int rows = ((int)names.size() + columns - 1) / columns;
     for (int r = 0; r < rows; r++) {
         std::string row;
@@ -334,7 +332,8 @@ static void list_names(LineEdit *e, const std::vector<std::string> &names) {
             row.resize((size_t)(c * column_width), ' ');
             row += names[i];
         }
-        echo_string((row + "\r\n").c_str());
+        row += "\r\n";
+        echo_text(row.data(), (int)row.size());
     }
     editor.key_drew_all = true;
     edit_redraw(e);
@@ -382,7 +381,7 @@ static void complete_word(LineEdit *e) {
 // calculator's screen, the cursor, the line and the raw keys come back.
 static void show_help(const LineEdit *e) {
     if (!terminal_keys_active()) return;  // no terminal to lend
-    std::vector<std::vector<std::string>> viewers = help_viewers(find_help_file(), command_at_cursor(e));
+    std::vector<std::vector<std::string>> viewers = help_viewers(find_help_file(), edit_command_at_cursor(e));
     if (viewers.empty()) return;
     save_cursor_position();
     screen_save();

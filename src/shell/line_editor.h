@@ -68,6 +68,10 @@ void edit_resized(LineEdit *edit, int new_width, int rewrapped);
 // Written at once.
 void edit_redraw(LineEdit *edit);
 
+// The command name the cursor is on or just after, or after the blank that
+// follows it, in the spelling of the names given; empty when there is none.
+std::string edit_command_at_cursor(const LineEdit *edit);
+
 // Edits one line with keys from next_key (-1 at the end of input).
 // Returns 1 with the line, 0 at the end of input.
 [[nodiscard]] int edit_line_with(char *line, int size, int (*next_key)());
