@@ -63,7 +63,7 @@ std::string help_entry_pattern(const std::string &name) {
         else
             pattern += c;
     }
-    return pattern + " ";
+    return pattern + "  ";
 }
 
 // The viewers that take +/pattern before the file to start at a match.

@@ -19,7 +19,7 @@ std::vector<std::vector<std::string>> help_viewers(const std::string &help_path,
                                                    const std::string &topic = "");
 
 // The search pattern that finds a command's entry in the help file: the
-// name two blanks in at the start of a line, followed by a blank. Written so
+// name two blanks in at the start of a line, followed by two blanks. Written so
 // that basic, extended and Perl regular expressions all read it literally.
 std::string help_entry_pattern(const std::string &name);
 
