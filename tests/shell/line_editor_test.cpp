@@ -341,21 +341,7 @@ class RowsTest : public LineEditorTest, public ::testing::WithParamInterface<std
     }
 
     void expect_screen_shows_the_line(const std::string &after) {
-        ScreenModel &m = *screen_;
-        int w = m.cols;
-        std::string all = std::string(prompt) + line();
-        int at = (int)std::strlen(prompt) + edit_.cursor_pos;
-        int top = m.row - at / w;
-        ASSERT_GE(top, 0) << after;
-        EXPECT_EQ(m.col, at % w) << after;
-        EXPECT_FALSE(m.wrap_pending) << after;
-        int rows = (int)all.size() / w + 1;
-        for (int r = 0; r < rows; r++) {
-            std::string expected = all.substr(std::min(all.size(), (size_t)(r * w)), (size_t)w);
-            expected.erase(expected.find_last_not_of(' ') + 1);
-            EXPECT_EQ(m.text(top + r), expected) << "row " << r << " " << after;
-        }
-        for (int r = top + rows; r < m.rows; r++) EXPECT_EQ(m.text(r), "") << "row " << r << " " << after;
+        EXPECT_EQ(screen_->mismatch(prompt, line(), edit_.cursor_pos), "") << after;
     }
 
     std::optional<ScreenModel> screen_;

@@ -124,3 +124,40 @@ std::string ScreenModel::text(int r) const {
     t.erase(t.find_last_not_of(' ') + 1);
     return t;
 }
+
+std::vector<std::string> ScreenModel::texts() const {
+    std::vector<std::string> all;
+    for (int r = 0; r < rows; r++) all.push_back(text(r));
+    return all;
+}
+
+std::string ScreenModel::mismatch(const std::string &prompt, const std::string &line, int cursor) const {
+    if (wrap_pending) return "the cursor waits in the last column";
+    return line_mismatch(texts(), row, col, cols, prompt, line, cursor);
+}
+
+static std::string trimmed(std::string text) {
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+std::string line_mismatch(const std::vector<std::string> &rows, int cursor_row, int cursor_col, int width,
+                          const std::string &prompt, const std::string &line, int cursor) {
+    std::string all = prompt + line;
+    int at = (int)prompt.size() + cursor;
+    int top = cursor_row - at / width;
+    std::string where = " (cursor at row " + std::to_string(cursor_row) + " column " + std::to_string(cursor_col) + ")";
+    if (cursor_col != at % width)
+        return "cursor in column " + std::to_string(cursor_col) + ", not " + std::to_string(at % width) + where;
+    if (top < 0) return "the prompt's row would be above the screen" + where;
+    int used = (int)all.size() / width + 1;
+    for (int r = 0; r < used; r++) {
+        std::string expected = trimmed(all.substr(std::min(all.size(), (size_t)(r * width)), (size_t)width));
+        std::string shown = top + r < (int)rows.size() ? trimmed(rows[(size_t)(top + r)]) : "";
+        if (shown != expected) return "row " + std::to_string(r) + " shows \"" + shown + "\", not \"" + expected + "\"" + where;
+    }
+    for (int r = top + used; r < (int)rows.size(); r++)
+        if (!trimmed(rows[(size_t)r]).empty())
+            return "row " + std::to_string(r - top) + " below the line shows \"" + rows[(size_t)r] + "\"" + where;
+    return "";
+}

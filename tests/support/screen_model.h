@@ -9,6 +9,13 @@
 #include <string>
 #include <vector>
 
+// "" when the rows (texts without trailing blanks) show the prompt and the
+// line from the prompt's row on, wrapped at width, with nothing below them
+// and the cursor on the line's character cursor; otherwise what differs.
+// The prompt's row is found from the cursor's.
+std::string line_mismatch(const std::vector<std::string> &rows, int cursor_row, int cursor_col, int width,
+                          const std::string &prompt, const std::string &line, int cursor);
+
 struct ScreenModel {
     int rows, cols;
     std::vector<std::string> cells;  // rows strings of cols characters
@@ -21,6 +28,9 @@ struct ScreenModel {
     void feed(const std::string &bytes);
     void resize(int new_cols);
     std::string text(int r) const;  // row r without trailing blanks
+    std::vector<std::string> texts() const;
+    // line_mismatch for this screen, "" also demanding no wrap pending.
+    std::string mismatch(const std::string &prompt, const std::string &line, int cursor) const;
 
   private:
     std::string pending_;  // an escape sequence not yet complete
