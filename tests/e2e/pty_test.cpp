@@ -15,7 +15,9 @@
 #include <unistd.h>
 
 #include "support/e2e_support.h"
+#include "support/editor_keys.h"
 #include "support/pty_session.h"
+#include "support/tmux_session.h"
 
 namespace {
 
@@ -208,6 +210,57 @@ TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
     expect_settings_as_before();
 }
 
+// F1 on a command name: less (here a stand-in noting its arguments) is
+// told to start at the command's entry; elsewhere it gets the file alone.
+TEST_F(PtyTest, F1OnACommandNameStartsLessAtItsEntry) {
+    write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
+    write_file(dir_ + "/bin/less",
+               "#!/bin/sh\n"
+               "printf '%s|' \"$@\" >> \"" + dir_ + "/less.log\"\n"
+               "printf '\\n' >> \"" + dir_ + "/less.log\"\n"
+               "printf 'VIEWER SCREEN\\n'\n",
+               0755);
+    start();
+    struct {
+        const char *keys;
+        const char *arguments;
+    } cases[] = {
+        {"2 sqrt", "+/^  SQRT  |numbra.hlp|"},            // just after the name
+        {"<Home><Right><Right><Right>", "+/^  SQRT  |numbra.hlp|"},  // on it
+        {"<End> ", "+/^  SQRT  |numbra.hlp|"},            // after the blank that follows
+        {"<Home>", "numbra.hlp|"},                        // on the number: no command
+        {"<^X>2 3+", "+/^  [+]  |numbra.hlp|"},           // an operator
+        {"<^X>dr<Tab>", "+/^  DROP  |numbra.hlp|"},       // after a completion
+    };
+    std::string expected;
+    for (const auto &c : cases) {
+        std::string keys;
+        for (const std::string &token : key_tokens(c.keys)) keys += xterm_bytes(token);
+        send(keys + f1);
+        ASSERT_TRUE(wait_for("VIEWER SCREEN")) << c.keys;
+        ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8")) << c.keys;
+        expected += std::string(c.arguments) + "\n";
+        EXPECT_EQ(read_file(dir_ + "/less.log"), expected) << c.keys;
+    }
+    // The line was kept through it all: DROP with an empty stack does nothing.
+    line_gives("5\r", " 5.00", 1);
+    quit();
+}
+
+// Tab at the terminal completes; a tab in piped input stays a separator.
+TEST_F(PtyTest, TabCompletesACommandName) {
+    start();
+    send("5 fa\t");
+    ASSERT_TRUE(wait_for("5 fact "));
+    line_gives("\r", " 120.00", 1);
+    send("12 sq\t\t");  // SQR and SQRT: extended, then listed under the line
+    ASSERT_TRUE(wait_for("SQR   SQRT\r\r\n\r\x1b[J1> 12 sqr"));  // the terminal adds a CR to each LF
+    line_gives("\r", " 144.00", 2);
+    quit();
+    RunResult piped = run_numbra("5\tfa\n2\t3+\n");
+    EXPECT_NE(piped.out.find("1> 2\t3+\n     5.00\n2> "), std::string::npos) << piped.out;
+}
+
 TEST_F(PtyTest, F1WithoutAnyViewerShowsNothing) {
     env_[1] = "PATH=" + dir_ + "/bin";  // no list, less or more there
     start();
@@ -289,37 +342,26 @@ namespace {
 class TmuxScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+        if (!TmuxSession::available()) {
+            if (std::getenv("CI")) FAIL() << "tmux is needed in CI";
+            GTEST_SKIP() << "tmux not installed";
+        }
         dir_ = new_temp_dir();
         ASSERT_FALSE(dir_.empty());
         mkdir((dir_ + "/bin").c_str(), 0755);
-        socket_ = "numbra-test-" + std::to_string(getpid());
-        unsetenv("TMUX");  // a server of its own, also when the tests run inside tmux
     }
     void TearDown() override {
-        if (dir_.empty()) return;
-        tmux("kill-server");
-        remove_temp_dir(dir_);
+        if (!dir_.empty()) remove_temp_dir(dir_);
     }
 
-    std::string tmux(const std::string &args) {
-        std::string command = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE *p = popen(command.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
+    std::string tmux(const std::string &args) { return tmux_.run(args); }
 
     void start(const std::string &path) {
-        tmux("new-session -d -s calc -x 80 -y 25 \"cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" +
-             path + "' TERM=screen '" NUMBRA_BINARY "'\"");
+        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" + path +
+                                "' TERM=screen '" NUMBRA_BINARY "'"));
     }
 
-    std::string screen() { return tmux("capture-pane -p -t calc"); }
+    std::string screen() { return tmux_.screen(); }
     std::string cursor() { return tmux("display -p -t calc '#{cursor_x},#{cursor_y}'"); }
 
     bool wait_screen(const std::string &text, int timeout_ms = 10000) {
@@ -351,7 +393,8 @@ class TmuxScreenTest : public ::testing::Test {
         tmux("send-keys -t calc QUIT Enter");
     }
 
-    std::string dir_, socket_;
+    std::string dir_;
+    TmuxSession tmux_;
 };
 
 TEST_F(TmuxScreenTest, ViewerThatScrollsTheScreen) {
@@ -372,6 +415,26 @@ TEST_F(TmuxScreenTest, LessOnTheRealHelpFile) {
     write_file(dir_ + "/numbra.hlp", help, 0644);
     start("/usr/bin:/bin");
     check_round_trip("user's manual", "q");
+}
+
+// F1 just after a command name: less opens the help file with that
+// command's entry on its top row.
+TEST_F(TmuxScreenTest, LessStartsAtTheEntryOfTheCommandBeforeTheCursor) {
+    if (access("/usr/bin/less", X_OK) != 0) GTEST_SKIP() << "less not installed";
+    write_file(dir_ + "/numbra.hlp", read_file(std::string(NUMBRA_TEST_DATA) + "/../../numbra.hlp"), 0644);
+    start("/usr/bin:/bin");
+    ASSERT_TRUE(wait_screen("0>"));
+    for (const char *name : {"SQRT", "\\", "CLST", "^"}) {
+        tmux("send-keys -t calc C-x \\; send-keys -t calc -l '2 " + std::string(name) +
+             "' \\; send-keys -t calc F1");
+        std::string entry = "  " + std::string(name) + "  ";
+        long deadline = now_ms() + 10000;
+        while (screen().rfind(entry, 0) != 0 && now_ms() < deadline) usleep(20 * 1000);
+        EXPECT_EQ(screen().rfind(entry, 0), 0u) << name << "\n" << screen();
+        tmux("send-keys -t calc q");
+        EXPECT_TRUE(wait_screen("0> 2 ")) << screen();
+    }
+    tmux("send-keys -t calc C-x QUIT Enter");
 }
 
 }  // namespace
