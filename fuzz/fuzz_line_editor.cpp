@@ -17,8 +17,8 @@
 
 // Bytes 0x80 and up stand for the keys without a character; 0xFF resizes
 // the window to the width in the next byte.
-static const int special_keys[] = {key_f1,    key_home,   key_up,     key_left,   key_right, key_end,
-                                   key_down,  key_insert, key_delete, key_tab,    key_enter, key_backspace,
+static const int special_keys[] = {key_f1,     key_home,   key_up,     key_left,   key_right, key_end,
+                                   key_down,   key_insert, key_delete, key_tab,    key_enter, key_backspace,
                                    key_ctrl_x, key_ctrl_r, key_ctrl_a, key_ctrl_b, key_ctrl_e};
 
 static const char prompt[] = "12> ";

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 // Subtracts q x (divisor) from the remainder R at window w, settling borrows
 // as they arise. Returns -1 when done, or the divisor index j at which the

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "store/record_file.h"
 
 constexpr int max_precision = 1075;
@@ -44,7 +45,8 @@ constexpr int record_digits_offset = 8;
 extern WorkRegister W0, W1, W2;   // the three work registers, numbered 0, 1 and 2
 extern RecordFile *stack_file;    // STACK.VAR: record k is stack entry k from the bottom
 extern RecordFile *register_file; // REG.VAR: record k is register k
-extern int32_t stack_top;         // index of the top stack record, -1 when empty
+// The stack depth (stack_top, -1 when empty) and the entry flag
+// (number_entered) are settings of the run: platform/settings.h.
 
 WorkRegister &work_register(int k);
 
@@ -62,8 +64,13 @@ void work_set_integer(int k, int32_t n);
 void saved_set_integer(SavedNumber *s, int32_t n);
 [[nodiscard]] int work_normalize(int k);
 
-// Pops the top of the stack and returns the integer part of its magnitude,
-// modulo 2^32 as a signed value; -1 and nothing popped on an empty stack.
+// The integer part of the top's magnitude, modulo 2^32 as a signed value;
+// -1 on an empty stack. The stack is left as it is.
+int32_t top_integer();
+
+// Pops the top of the stack and returns top_integer of it; -1 and nothing
+// popped on an empty stack. The popped number was a count, a setting, a
+// register or a day number, so it is used up: number_entered becomes 0.
 int32_t pop_integer();
 
 // Writes a zero number straight into a record, zeroing the first

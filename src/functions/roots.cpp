@@ -5,11 +5,11 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
 
 int sqrt_ended_alternating = 0;

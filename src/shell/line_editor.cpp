@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/launcher.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "shell/piped_input.h"
@@ -41,9 +42,7 @@ static void echo_backspaces(int count) {
 }
 
 // A control sequence with a count: ESC [ count letter.
-static void echo_sequence(int count, char letter) {
-    editor.pending_echo += "\x1b[" + std::to_string(count) + letter;
-}
+static void echo_sequence(int count, char letter) { editor.pending_echo += "\x1b[" + std::to_string(count) + letter; }
 
 // ---- Where the line stands on the screen ----------------------------------
 //
@@ -376,12 +375,39 @@ static void complete_word(LineEdit *e) {
     }
 }
 
+// A note on a row of its own above the line. A line over several rows
+// first makes room below its last row and goes to its first; the note then
+// pushes the whole line one row down, and the cursor follows it.
+static void note_above_line(const LineEdit *e, const char *text) {
+    if (fits_in_row(e->line_length)) {
+        show_note_above_line(text);
+        return;
+    }
+    int w = drawing_width();
+    Cell cursor = cell_of(e->cursor_pos, w), end = cell_of(e->line_length, w);
+    move_between(cursor, end);
+    echo_string(
+        "\x1b"
+        "D"
+        "\x1b"
+        "M");
+    move_between(end, {0, cursor.col});
+    echo_flush();
+    show_note_above_line(text);
+    if (cursor.row > 0) echo_sequence(cursor.row, 'B');
+}
+
 // F1: the help file in an external viewer on a screen of its own, at the
 // entry of the command under the cursor if there is one; then the
 // calculator's screen, the cursor, the line and the raw keys come back.
 static void show_help(const LineEdit *e) {
     if (!terminal_keys_active()) return;  // no terminal to lend
-    std::vector<std::vector<std::string>> viewers = help_viewers(find_help_file(), edit_command_at_cursor(e));
+    std::string help_file = find_help_file();
+    if (help_file.empty()) {
+        note_above_line(e, message_text(msg_help_file_missing));
+        return;
+    }
+    std::vector<std::vector<std::string>> viewers = help_viewers(help_file, edit_command_at_cursor(e));
     if (viewers.empty()) return;
     save_cursor_position();
     screen_save();
@@ -418,6 +444,7 @@ void edit_resized(LineEdit *e, int new_width, int rewrapped) {
 // The actions of the editing keys; each returns 1 when it submitted the line.
 static int key_help(LineEdit *e) {
     show_help(e);
+    editor.key_drew_all = true;  // the line is as it was; the note's way back stands
     return 0;
 }
 static int key_submit(LineEdit *e) {
@@ -569,9 +596,4 @@ int edit_line(char *line, int size) {
     int got = edit_line_with(line, size, read_edit_key);
     terminal_end_keys();
     return got;
-}
-
-void clear_screen() {
-    if (!stdout_is_terminal) return;
-    out_text("\x1b[H\x1b[2J");
 }

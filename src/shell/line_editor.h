@@ -16,15 +16,15 @@ constexpr int history_slots = 12;
 
 // Everything the editor keeps between lines and keys, in one place.
 struct EditorState {
-    int16_t insert_mode = 0;               // 1 insert, 0 overwrite; kept between lines
-    char history[history_slots][256] = {}; // NUL-terminated lines, a ring
-    uint16_t history_index = 0;            // the slot of the most recent line
-    std::string prompt;                    // shown before the line, from the left edge
-    int width = 0;                         // terminal columns; 0 when unknown
+    int16_t insert_mode = 0;                 // 1 insert, 0 overwrite; kept between lines
+    char history[history_slots][256] = {};   // NUL-terminated lines, a ring
+    uint16_t history_index = 0;              // the slot of the most recent line
+    std::string prompt;                      // shown before the line, from the left edge
+    int width = 0;                           // terminal columns; 0 when unknown
     std::vector<std::string> command_names;  // what Tab completes and F1 looks up
-    std::string pending_echo;              // the echo of the key in hand, written at once
-    bool key_drew_all = false;             // the key drew the prompt and the line afresh
-    bool key_rang = false;                 // the key rang the bell
+    std::string pending_echo;                // the echo of the key in hand, written at once
+    bool key_drew_all = false;               // the key drew the prompt and the line afresh
+    bool key_rang = false;                   // the key rang the bell
 };
 
 extern EditorState editor;
@@ -32,7 +32,7 @@ extern EditorState editor;
 // One call of the editor: the caller's buffer and where editing stands.
 struct LineEdit {
     char *line;
-    uint16_t size;          // at most 255; the line holds size - 1 characters
+    uint16_t size;  // at most 255; the line holds size - 1 characters
     uint16_t line_length;
     uint16_t cursor_pos;    // 0 ... line_length, the character under the cursor
     uint16_t browse_index;  // the history slot last shown by Up or Down
@@ -89,6 +89,3 @@ int read_edit_key();
 // return), kept until the key's echo is written in one piece.
 void echo_char(char c);
 void echo_string(const char *text);
-
-// CLS: clears the screen and puts the cursor at the top left.
-void clear_screen();

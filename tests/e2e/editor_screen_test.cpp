@@ -10,9 +10,9 @@
 
 #include <cstdlib>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <unistd.h>
-#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -83,8 +83,7 @@ class PtyScreen : public ::testing::Test {
 
     void start(int width, int height = 40) {
         screen_.emplace(height, width);
-        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, height,
-                             width));
+        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, height, width));
         ASSERT_TRUE(s_.wait_for("0> "));
     }
 
@@ -193,9 +192,8 @@ class TmuxEdits : public ::testing::TestWithParam<std::tuple<LineEditCase, int>>
     }
 
     void start(int width) {
-        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && env -u PAGER -u LESS PATH=/usr/bin:/bin TERM=screen '" NUMBRA_BINARY
-                                "'",
-                                width, 40));
+        ASSERT_TRUE(tmux_.start(
+            "cd '" + dir_ + "' && env -u PAGER -u LESS PATH=/usr/bin:/bin TERM=screen '" NUMBRA_BINARY "'", width, 40));
         std::vector<std::string> rows;
         int col = 0, row = 0;
         long deadline = pty_now_ms() + 10000;
@@ -226,8 +224,7 @@ class TmuxEdits : public ::testing::TestWithParam<std::tuple<LineEditCase, int>>
         for (size_t i = 0; i < tokens.size(); i++) {
             tmux_.keys(tmux_keys(tokens[i]));
             twin.key(tokens[i]);
-            ASSERT_EQ(settle(twin, width), "") << what << ", key " << i << " <" << tokens[i] << ">\n"
-                                              << tmux_.screen();
+            ASSERT_EQ(settle(twin, width), "") << what << ", key " << i << " <" << tokens[i] << ">\n" << tmux_.screen();
         }
     }
 
@@ -260,7 +257,8 @@ TEST_F(TmuxEdits, ResizeMidLine) {
         tmux_.resize(width, 40);
         twin.resized(width, 1);
         ASSERT_EQ(settle(twin, width), "") << "after the resize to " << width << "\n" << tmux_.screen();
-        ASSERT_NO_FATAL_FAILURE(type(twin, width, "<Left><*3>x<BS><End><Left><*12>", "editing at " + std::to_string(width)));
+        ASSERT_NO_FATAL_FAILURE(
+            type(twin, width, "<Left><*3>x<BS><End><Left><*12>", "editing at " + std::to_string(width)));
     }
 }
 

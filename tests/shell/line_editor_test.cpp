@@ -14,6 +14,7 @@
 #include "shell/command_table.h"
 #include "shell/line_editor.h"
 #include "support/editor_keys.h"
+#include "support/scoped_settings.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -28,10 +29,8 @@ class LineEditorTest : public ::testing::Test {
         std::vector<std::string> names;
         for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
         edit_set_command_names(names);
-        console_capture(&echo_);
         start(255);
     }
-    void TearDown() override { console_capture(nullptr); }
 
     void start(int size) {
         std::memset(buffer_, 'Z', sizeof buffer_);
@@ -62,7 +61,9 @@ class LineEditorTest : public ::testing::Test {
 
     char buffer_[300];
     LineEdit edit_;
-    std::string echo_;
+    ScopedValue<EditorState> kept_{editor};  // the editor as other tests find it
+    CapturedOutput capture_;
+    std::string &echo_ = capture_.text;
     int submitted_ = 0;
 };
 

@@ -8,22 +8,22 @@
 namespace {
 struct NamedKey {
     const char *name;
-    int code;            // as read_edit_key gives it
-    const char *xterm;   // what an xterm sends
-    const char *tmux;    // the send-keys name
+    int code;           // as read_edit_key gives it
+    const char *xterm;  // what an xterm sends
+    const char *tmux;   // the send-keys name
 };
 const NamedKey named_keys[] = {
-    {"Enter", key_enter, "\r", "Enter"},       {"Home", key_home, "\x1b[H", "Home"},
-    {"End", key_end, "\x1b[F", "End"},         {"Left", key_left, "\x1b[D", "Left"},
-    {"Right", key_right, "\x1b[C", "Right"},   {"Up", key_up, "\x1b[A", "Up"},
-    {"Down", key_down, "\x1b[B", "Down"},      {"Ins", key_insert, "\x1b[2~", "IC"},
-    {"Del", key_delete, "\x1b[3~", "DC"},      {"BS", key_backspace, "\x7f", "BSpace"},
-    {"Esc", key_ctrl_x, "\x1b", "Escape"},     {"^X", key_ctrl_x, "\x18", "C-x"},
-    {"^A", key_ctrl_a, "\x01", "C-a"},         {"^B", key_ctrl_b, "\x02", "C-b"},
-    {"^E", key_ctrl_e, "\x05", "C-e"},         {"^R", key_ctrl_r, "\x12", "C-r"},
-    {"F1", key_f1, "\x1bOP", "F1"},            {"^C", 0x03, "\x03", "C-c"},
-    {"Tab", key_tab, "\t", "Tab"},             {"F5", 0x3F00, "\x1b[15~", "F5"},
-    {"LF", key_line_feed, "\n", "C-j"},        {"Hi", 0xE9, "\xe9", ""},
+    {"Enter", key_enter, "\r", "Enter"},     {"Home", key_home, "\x1b[H", "Home"},
+    {"End", key_end, "\x1b[F", "End"},       {"Left", key_left, "\x1b[D", "Left"},
+    {"Right", key_right, "\x1b[C", "Right"}, {"Up", key_up, "\x1b[A", "Up"},
+    {"Down", key_down, "\x1b[B", "Down"},    {"Ins", key_insert, "\x1b[2~", "IC"},
+    {"Del", key_delete, "\x1b[3~", "DC"},    {"BS", key_backspace, "\x7f", "BSpace"},
+    {"Esc", key_ctrl_x, "\x1b", "Escape"},   {"^X", key_ctrl_x, "\x18", "C-x"},
+    {"^A", key_ctrl_a, "\x01", "C-a"},       {"^B", key_ctrl_b, "\x02", "C-b"},
+    {"^E", key_ctrl_e, "\x05", "C-e"},       {"^R", key_ctrl_r, "\x12", "C-r"},
+    {"F1", key_f1, "\x1bOP", "F1"},          {"^C", 0x03, "\x03", "C-c"},
+    {"Tab", key_tab, "\t", "Tab"},           {"F5", 0x3F00, "\x1b[15~", "F5"},
+    {"LF", key_line_feed, "\n", "C-j"},      {"Hi", 0xE9, "\xe9", ""},
 };
 
 const NamedKey *named(const std::string &token) {

@@ -28,9 +28,8 @@ struct PtySession {
     // exactly the environment env. With stdout_path set, standard output goes
     // to that file and only standard input and standard error stay on the
     // terminal.
-    bool start(const std::string &program, const std::string &dir, std::vector<std::string> env,
-               int rows = 25, int cols = 80, const std::string &stdout_path = "",
-               const std::vector<std::string> &args = {});
+    bool start(const std::string &program, const std::string &dir, std::vector<std::string> env, int rows = 25,
+               int cols = 80, const std::string &stdout_path = "", const std::vector<std::string> &args = {});
 
     // Reads what comes within timeout_ms; false when nothing came.
     bool read_some(int timeout_ms);

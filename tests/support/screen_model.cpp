@@ -154,7 +154,8 @@ std::string line_mismatch(const std::vector<std::string> &rows, int cursor_row, 
     for (int r = 0; r < used; r++) {
         std::string expected = trimmed(all.substr(std::min(all.size(), (size_t)(r * width)), (size_t)width));
         std::string shown = top + r < (int)rows.size() ? trimmed(rows[(size_t)(top + r)]) : "";
-        if (shown != expected) return "row " + std::to_string(r) + " shows \"" + shown + "\", not \"" + expected + "\"" + where;
+        if (shown != expected)
+            return "row " + std::to_string(r) + " shows \"" + shown + "\", not \"" + expected + "\"" + where;
     }
     for (int r = top + used; r < (int)rows.size(); r++)
         if (!trimmed(rows[(size_t)r]).empty())

@@ -23,8 +23,8 @@ struct TmuxSession {
     // Starts a shell command in a cols x rows window.
     bool start(const std::string &command, int cols = 80, int rows = 25);
     void keys(const std::string &send_keys_arguments);
-    std::string screen();                  // capture-pane -p
-    std::vector<std::string> rows();       // the screen's rows
+    std::string screen();             // capture-pane -p
+    std::vector<std::string> rows();  // the screen's rows
     bool cursor(int *col, int *row);
     // The rows and the cursor read in one call of tmux.
     bool snapshot(std::vector<std::string> *rows, int *col, int *row);
