@@ -375,26 +375,35 @@ static void complete_word(LineEdit *e) {
     }
 }
 
-// A note on a row of its own above the line. A line over several rows
-// first makes room below its last row and goes to its first; the note then
-// pushes the whole line one row down, and the cursor follows it.
+// A note on rows of its own above the line (as many as it takes at the
+// terminal's width): room is made below the line's last row, the rows are
+// inserted above its first, and the line moves down with the cursor on its
+// character. Without a known width, one row above the cursor's.
 static void note_above_line(const LineEdit *e, const char *text) {
-    if (fits_in_row(e->line_length)) {
+    int w = drawing_width();
+    if (w == 0) {
         show_note_above_line(text);
         return;
     }
-    int w = drawing_width();
+    int length = (int)std::strlen(text);
+    int rows = std::max(1, (length + w - 1) / w);
     Cell cursor = cell_of(e->cursor_pos, w), end = cell_of(e->line_length, w);
     move_between(cursor, end);
-    echo_string(
-        "\x1b"
-        "D"
-        "\x1b"
-        "M");
-    move_between(end, {0, cursor.col});
+    for (int i = 0; i < rows; i++)
+        echo_string(
+            "\x1b"
+            "D");  // index: scrolls at the bottom
+    for (int i = 0; i < rows; i++)
+        echo_string(
+            "\x1b"
+            "M");  // reverse index: back up
+    move_between(end, {0, 0});
+    echo_sequence(rows, 'L');
+    echo_text(text, length);
+    echo_char('\r');
+    echo_sequence(1 + cursor.row, 'B');
+    if (cursor.col > 0) echo_sequence(cursor.col, 'C');
     echo_flush();
-    show_note_above_line(text);
-    if (cursor.row > 0) echo_sequence(cursor.row, 'B');
 }
 
 // F1: the help file in an external viewer on a screen of its own, at the

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <tuple>
 #include <unistd.h>
 #include <vector>
@@ -173,6 +174,33 @@ TEST_F(PtyScreen, LongLineIsRunAsHeld) {
     EXPECT_TRUE(s_.wait_for("     600.00\r\n1> ")) << ::testing::PrintToString(s_.shown.substr(s_.seen));
     ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(s_.finish(), 0);
+}
+
+// F1 where no help file can be found: the note stands on a row of its own
+// above the whole line, which moved down a row, and editing goes on.
+TEST_F(PtyScreen, NoteAboveALineOfSeveralRows) {
+    struct stat st;
+    if (stat(NUMBRA_DATADIR "/numbra.hlp", &st) == 0) GTEST_SKIP() << "numbra is installed here";
+    // A copy of the program with no help file beside it.
+    std::string copy = dir_ + "/numbra";
+    ASSERT_EQ(system(("cp '" NUMBRA_BINARY "' '" + copy + "'").c_str()), 0);
+    for (int height : {40, 6}) {  // room below, and a line at the bottom of the screen
+        screen_.emplace(height, 20);
+        fed_ = 0;
+        s_.shown.clear();
+        s_.seen = 0;
+        ASSERT_TRUE(s_.start(copy, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, height, 20));
+        ASSERT_TRUE(s_.wait_for("0> "));
+        EditorTwin twin(20);
+        ASSERT_NO_FATAL_FAILURE(type(twin, "8<*50><Left><*20>", "typing"));
+        ASSERT_TRUE(s_.send(xterm_bytes("F1")));
+        ASSERT_TRUE(s_.wait_for("not found"));
+        ASSERT_EQ(settle(twin), "") << "after F1";
+        int top = screen_->row - (3 + twin.cursor()) / 20;
+        EXPECT_NE(screen_->text(top - 1).find("not found"), std::string::npos) << screen_->text(top - 1);
+        ASSERT_NO_FATAL_FAILURE(type(twin, "<Ins>5<End>9", "typing after F1"));
+        s_.end();
+    }
 }
 
 // ---- tmux ------------------------------------------------------------------

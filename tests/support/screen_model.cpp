@@ -59,6 +59,13 @@ void ScreenModel::control_sequence(const std::string &sequence) {
         row = std::min(rows - 1, n - 1);
         col = numbers.size() > 1 ? std::min(cols - 1, std::max(1, numbers[1]) - 1) : 0;
         break;
+    case 'L':  // insert n blank rows at the cursor's row; the last rows are lost
+        for (int i = 0; i < n; i++) {
+            cells.insert(cells.begin() + row, std::string((size_t)cols, ' '));
+            cells.pop_back();
+        }
+        col = 0;
+        break;
     case 'K':
         if (numbers[0] == 0) clear(row, col, cols);
         if (numbers[0] == 1) clear(row, 0, col + 1);
@@ -84,6 +91,16 @@ void ScreenModel::feed(const std::string &bytes) {
             if (pending_.size() == 2 && pending_[1] != '[') {
                 if (ch == '7') saved_row = row, saved_col = col;
                 if (ch == '8') row = saved_row, col = saved_col, wrap_pending = false;
+                if (ch == 'D') line_feed(), wrap_pending = false;  // index
+                if (ch == 'M') {                                   // reverse index
+                    if (row > 0) {
+                        row--;
+                    } else {
+                        cells.insert(cells.begin(), std::string((size_t)cols, ' '));
+                        cells.pop_back();
+                    }
+                    wrap_pending = false;
+                }
                 pending_.clear();
             } else if (pending_.size() > 2 && c >= 0x40 && c <= 0x7E) {
                 control_sequence(pending_.substr(2));

@@ -3,8 +3,9 @@
 // line editor and the console use: printable characters with automatic wrap
 // (the cursor waits in the last column until the next character), CR, LF
 // (scrolling at the bottom), BS, cursor movement (CSI A B C D G H), erasing
-// (CSI K, CSI J) and saving the cursor (ESC 7, ESC 8); other sequences are
-// skipped. A resize keeps each row as it was drawn and cuts it, as xterm does.
+// (CSI K, CSI J), inserting rows (CSI L), index and reverse index (ESC D,
+// ESC M) and saving the cursor (ESC 7, ESC 8); other sequences are skipped. A resize keeps each row as it was drawn and
+// cuts it, as xterm does.
 #pragma once
 #include <string>
 #include <vector>
