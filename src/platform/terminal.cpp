@@ -79,7 +79,8 @@ struct RewrappingTerminal {
 }  // namespace
 
 static const RewrappingTerminal rewrapping_terminals[] = {
-    {"TMUX", nullptr},           {nullptr, "tmux"},         {"VTE_VERSION", nullptr},
+    {"TMUX", nullptr},           {nullptr, "tmux"},         {"STY", nullptr},          {nullptr, "screen"},
+    {"VTE_VERSION", nullptr},
     {"KITTY_WINDOW_ID", nullptr}, {"KONSOLE_VERSION", nullptr}, {"WT_SESSION", nullptr},
     {nullptr, "xterm-kitty"},    {nullptr, "alacritty"},    {nullptr, "foot"},
 };

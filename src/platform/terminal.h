@@ -26,7 +26,7 @@ int read_key();
 int terminal_width();
 
 // 1 when the terminal is known to rewrap the rows already on its screen to
-// a new width (tmux, VTE, kitty and others do; xterm and the Linux console
+// a new width (tmux, GNU screen, VTE, kitty and others do; xterm and the Linux console
 // keep each row as it was drawn and cut it).
 int terminal_rewraps_on_resize();
 

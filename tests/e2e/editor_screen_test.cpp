@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -219,9 +220,13 @@ class TmuxEdits : public ::testing::TestWithParam<std::tuple<LineEditCase, int>>
         if (!dir_.empty()) remove_temp_dir(dir_);
     }
 
-    void start(int width) {
-        ASSERT_TRUE(tmux_.start(
-            "cd '" + dir_ + "' && env -u PAGER -u LESS PATH=/usr/bin:/bin TERM=screen '" NUMBRA_BINARY "'", width, 40));
+    // The program in tmux, or in GNU screen running in tmux.
+    void start(int width, bool in_screen = false) {
+        // GNU screen ends with its window when tmux goes (no detaching).
+        if (in_screen) std::ofstream(dir_ + "/screenrc") << "autodetach off\nstartup_message off\n";
+        std::string program = in_screen ? "env -u TMUX TERM=xterm screen -q -c screenrc '" NUMBRA_BINARY "'"
+                                        : "env -u PAGER -u LESS PATH=/usr/bin:/bin TERM=screen '" NUMBRA_BINARY "'";
+        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && " + program, width, 40));
         std::vector<std::string> rows;
         int col = 0, row = 0;
         long deadline = pty_now_ms() + 10000;
@@ -256,6 +261,23 @@ class TmuxEdits : public ::testing::TestWithParam<std::tuple<LineEditCase, int>>
         }
     }
 
+    // tmux and GNU screen rewrap the rows on a resize; the line is drawn again
+    // from the prompt wherever the rewrapping put it.
+    void resize_mid_line(bool in_screen) {
+        ASSERT_NO_FATAL_FAILURE(start(40, in_screen));
+        EditorTwin twin(40);
+        ASSERT_NO_FATAL_FAILURE(type(twin, 40, "5<*100><Left><*30>", "typing"));
+        for (int width : {25, 60, 20, 33, 80}) {
+            tmux_.resize(width, 40);
+            twin.resized(width, 1);
+            ASSERT_EQ(settle(twin, width), "") << "after the resize to " << width << "\n" << tmux_.screen();
+            ASSERT_NO_FATAL_FAILURE(
+                type(twin, width, "<Left><*3>x<BS><End><Left><*12>", "editing at " + std::to_string(width)));
+        }
+        tmux_.keys("C-x QUIT Enter");
+        usleep(200 * 1000);
+    }
+
     std::string dir_;
     TmuxSession tmux_;
 };
@@ -275,19 +297,12 @@ INSTANTIATE_TEST_SUITE_P(Table, TmuxEdits,
                          ::testing::Combine(::testing::ValuesIn(load_line_edits()), ::testing::Values(20, 33)),
                          tmux_name);
 
-// tmux rewraps the rows on a resize; the line is drawn again from the prompt
-// wherever the rewrapping put it.
-TEST_F(TmuxEdits, ResizeMidLine) {
-    start(40);
-    EditorTwin twin(40);
-    ASSERT_NO_FATAL_FAILURE(type(twin, 40, "5<*100><Left><*30>", "typing"));
-    for (int width : {25, 60, 20, 33, 80}) {
-        tmux_.resize(width, 40);
-        twin.resized(width, 1);
-        ASSERT_EQ(settle(twin, width), "") << "after the resize to " << width << "\n" << tmux_.screen();
-        ASSERT_NO_FATAL_FAILURE(
-            type(twin, width, "<Left><*3>x<BS><End><Left><*12>", "editing at " + std::to_string(width)));
-    }
+TEST_F(TmuxEdits, ResizeMidLine) { resize_mid_line(false); }
+
+// GNU screen, itself in tmux: its screen as tmux shows it.
+TEST_F(TmuxEdits, ResizeMidLineInGnuScreen) {
+    if (system("command -v screen >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU screen not installed";
+    resize_mid_line(true);
 }
 
 }  // namespace
