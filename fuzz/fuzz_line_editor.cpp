@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 std::abort();
             }
         } else {
-            return 0;  // drawn as on one row: the model's rows cannot follow
+            break;  // drawn as on one row: the model's rows cannot follow
         }
     }
     console_capture(nullptr);
