@@ -389,14 +389,8 @@ static void note_above_line(const LineEdit *e, const char *text) {
     int rows = std::max(1, (length + w - 1) / w);
     Cell cursor = cell_of(e->cursor_pos, w), end = cell_of(e->line_length, w);
     move_between(cursor, end);
-    for (int i = 0; i < rows; i++)
-        echo_string(
-            "\x1b"
-            "D");  // index: scrolls at the bottom
-    for (int i = 0; i < rows; i++)
-        echo_string(
-            "\x1b"
-            "M");  // reverse index: back up
+    for (int i = 0; i < rows; i++) echo_string("\033D");  // index: scrolls at the bottom
+    for (int i = 0; i < rows; i++) echo_string("\033M");  // reverse index: back up
     move_between(end, {0, 0});
     echo_sequence(rows, 'L');
     echo_text(text, length);
@@ -550,7 +544,8 @@ int edit_key(LineEdit *e, int key) {
     if (action)
         submitted = action->action(e);
     else if (key >= 0x20 && key <= 0x7E)
-        put_char(e, (char)key);  // any other key has no action and no echo
+        put_char(e, (char)key);
+    // any other key has no action and no echo
     if (!editor.key_drew_all && !(fits_in_row(old.length) && fits_in_row(e->line_length))) {
         // The line spans rows: what the key changed is drawn by row and column
         // instead of the echo for a single row.
