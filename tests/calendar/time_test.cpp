@@ -71,7 +71,9 @@ TEST_F(TimeCommands, WholeSecondsGoThereAndBack) {
         stack_top = -1;
         ASSERT_TRUE(push_number(packed));
         EXPECT_EQ(run("HRS HMS"), "");
+        // The expected form is read first: number entry reuses W0.
+        const std::string expected = stored_of(packed);
         work_from_stack(0, 0);
-        ASSERT_EQ(stored_form(0), stored_of(packed)) << packed;
+        ASSERT_EQ(stored_form(0), expected) << packed;
     }
 }
