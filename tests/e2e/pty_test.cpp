@@ -143,6 +143,8 @@ TEST_F(PtyTest, OverwriteAtStartInsertAfterInsertKey) {
 
 TEST_F(PtyTest, RawModeOnlyWhileWaitingForKeys) {
     start();
+    // The prompt is written just before the editor sets raw mode.
+    ASSERT_TRUE(s_.wait_for_mode(false, 10000));
     struct termios editing = settings();
     EXPECT_EQ(editing.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(editing.c_iflag & (IXON | ICRNL), 0u);
