@@ -79,10 +79,10 @@ struct RewrappingTerminal {
 }  // namespace
 
 static const RewrappingTerminal rewrapping_terminals[] = {
-    {"TMUX", nullptr},           {nullptr, "tmux"},         {"STY", nullptr},          {nullptr, "screen"},
-    {"VTE_VERSION", nullptr},
-    {"KITTY_WINDOW_ID", nullptr}, {"KONSOLE_VERSION", nullptr}, {"WT_SESSION", nullptr},
-    {nullptr, "xterm-kitty"},    {nullptr, "alacritty"},    {nullptr, "foot"},
+    {"TMUX", nullptr},            {nullptr, "tmux"},           {"STY", nullptr},  // GNU screen
+    {nullptr, "screen"},          {"VTE_VERSION", nullptr},    {"KITTY_WINDOW_ID", nullptr},
+    {"KONSOLE_VERSION", nullptr}, {"WT_SESSION", nullptr},     {nullptr, "xterm-kitty"},
+    {nullptr, "alacritty"},       {nullptr, "foot"},
 };
 
 int terminal_rewraps_on_resize() {

@@ -1,6 +1,8 @@
 // Finding the help file and the viewer for F1, and running the viewer with
 // fork and exec: the search order, PAGER split into words without a shell,
-// a program that cannot start giving way to the next one.
+// a program that cannot start giving way to the next one; and which
+// terminals rewrap their rows on a resize (the other question F1 and the
+// editor ask of the environment).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "platform/launcher.h"
+#include "platform/terminal.h"
 #include "shell/command_table.h"
 
 namespace {
@@ -185,6 +188,37 @@ TEST(HelpEntryPattern, FindsEveryCommandsEntryInTheHelpFile) {
             EXPECT_LT(first, next_section) << name;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals that rewrap their rows on a resize are known by what they set.
+TEST(Terminal, RewrappingTerminalsAreKnownByTheirEnvironment) {
+    struct {
+        const char *variable;
+        const char *value;
+        const char *term;
+        int rewraps;
+    } cases[] = {
+        {nullptr, nullptr, "xterm", 0},          {nullptr, nullptr, "linux", 0},
+        {"TMUX", "/tmp/tmux-0/default", "screen", 1}, {nullptr, nullptr, "tmux-256color", 1},
+        {"STY", "1.pts-0.host", "screen", 1},    {"VTE_VERSION", "7000", "xterm-256color", 1},
+        {nullptr, nullptr, "xterm-kitty", 1},
+    };
+    const char *names[] = {"TMUX", "STY", "VTE_VERSION", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "WT_SESSION", "TERM"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char *n : names)
+        if (const char *v = std::getenv(n)) saved.push_back({n, v});
+    for (const auto &c : cases) {
+        for (const char *n : names) unsetenv(n);
+        if (c.variable) setenv(c.variable, c.value, 1);
+        setenv("TERM", c.term, 1);
+        EXPECT_EQ(terminal_rewraps_on_resize(), c.rewraps) << c.term << " " << (c.variable ? c.variable : "");
+    }
+    for (const char *n : names) unsetenv(n);
+    for (const auto &[n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
 }
 
 }  // namespace
