@@ -1,8 +1,8 @@
 // Finding the help file and the viewer for F1, and running the viewer with
 // fork and exec: the search order, PAGER split into words without a shell,
-// a program that cannot start giving way to the next one; and which
-// terminals rewrap their rows on a resize (the other question F1 and the
-// editor ask of the environment).
+// a program that cannot start giving way to the next one, less and more
+// started at a command's entry; and which terminals, known by their
+// environment, rewrap their rows on a resize.
 #include <gtest/gtest.h>
 
 #include <csignal>
