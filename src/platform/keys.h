@@ -25,13 +25,15 @@ enum KeyCode : uint16_t {
     key_down = 0x5000,
     key_insert = 0x5200,
     key_delete = 0x5300,
-    // Not a key: the terminal window changed its size while keys were awaited.
-    key_window_resized = 0xFE00,
+    key_redraw = 0xFE00,          // no key: the screen was someone else's, draw the line again
+    key_window_resized = 0xFD00,  // no key: the terminal window changed its size
 };
 
-// Results of ByteSource::next other than a byte; byte_resized only while
-// waiting for the first byte of a key (a negative timeout).
-enum { byte_timeout = -1, byte_end = -2, byte_resized = -3 };
+// Results of ByteSource::next other than a byte.
+// byte_redraw: the wait for a key was cut short by a return from a stop.
+// byte_resized: the window changed its size while a key was awaited (only
+// while waiting for the first byte of a key, a negative timeout).
+enum { byte_timeout = -1, byte_end = -2, byte_redraw = -3, byte_resized = -4 };
 
 // Where the decoder takes its bytes: next(context, timeout_ms) gives the next
 // byte (0 ... 255), byte_timeout when none came within timeout_ms (a negative

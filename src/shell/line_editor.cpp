@@ -11,6 +11,7 @@
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "shell/piped_input.h"
 
@@ -100,13 +101,18 @@ static void back_to_cursor(const LineEdit *e) {
         move_between(cell_of(e->line_length, drawing_width()), cell_of(e->cursor_pos, drawing_width()));
 }
 
-void edit_redraw(LineEdit *e) {
-    echo_string("\r\x1b[J");
+void redraw_line(LineEdit *e) {
+    echo_char('\r');
     echo_text(editor.prompt.data(), (int)editor.prompt.size());
     echo_text(e->line, e->line_length);
-    settle_at_end(e->line_length);
+    if (fits_in_row(e->line_length)) {
+        echo_string("\x1b[K");  // whatever was left on the row after the line
+    } else {
+        settle_at_end(e->line_length);
+        echo_string("\x1b[J");  // whatever was left below the line
+    }
     back_to_cursor(e);
-    echo_flush();
+    editor.key_drew_all = true;
 }
 
 // The line and cursor before a key, to draw the difference by row and column.
@@ -334,8 +340,7 @@ static void list_names(LineEdit *e, const std::vector<std::string> &names) {
         row += "\r\n";
         echo_text(row.data(), (int)row.size());
     }
-    editor.key_drew_all = true;
-    edit_redraw(e);
+    redraw_line(e);
 }
 
 // Tab: completes the word before the cursor to a command name. One name
@@ -416,11 +421,26 @@ static void show_help(const LineEdit *e) {
     screen_save();
     cursor_shape_to_default();
     terminal_end_keys();
+    terminal_lend(1);
     (void)run_and_wait(viewers);
+    terminal_lend(0);
     int raw = terminal_begin_keys();
     screen_restore();
     restore_cursor_position();
     if (raw) cursor_shape_to_ours();
+}
+
+// Ctrl-Z: the job stops as at the shell, on a new row below the line; after
+// fg the terminal sends key_redraw and the line is drawn again as it was.
+static void suspend_editing(const LineEdit *e) {
+    int w = drawing_width();
+    if (!fits_in_row(e->line_length)) move_between(cell_of(e->cursor_pos, w), cell_of(e->line_length, w));
+    if (!fits_in_row(e->line_length) && cell_of(e->line_length, w).col == 0)
+        echo_char('\r');  // on a fresh row already
+    else
+        echo_char('\n');
+    echo_flush();
+    signal_suspend();
 }
 
 void edit_start(LineEdit *e, char *line, int size) {
@@ -441,10 +461,16 @@ void edit_resized(LineEdit *e, int new_width, int rewrapped) {
     // The row of the cursor among the line's rows, before the prompt is reached again.
     int row = cell_of(e->cursor_pos, rewrapped ? drawing_width() : old_width).row;
     if (row > 0) echo_sequence(row, 'A');
-    edit_redraw(e);
+    echo_string("\r\x1b[J");  // the rows of the line as drawn at the old width
+    redraw_line(e);
+    echo_flush();
 }
 
 // The actions of the editing keys; each returns 1 when it submitted the line.
+static int key_redraw_line(LineEdit *e) {
+    redraw_line(e);
+    return 0;
+}
 static int key_help(LineEdit *e) {
     show_help(e);
     editor.key_drew_all = true;  // the line is as it was; the note's way back stands
@@ -508,6 +534,7 @@ struct KeyAction {
 
 static const KeyAction key_actions[] = {
     {key_f1, key_help},
+    {key_redraw, key_redraw_line},
     {key_enter, key_submit},
     {key_delete, key_delete_here},
     {key_backspace, key_delete_before},
@@ -527,6 +554,10 @@ static const KeyAction key_actions[] = {
 };
 
 int edit_key(LineEdit *e, int key) {
+    if (key >= 0 && key == terminal_suspend_key()) {
+        suspend_editing(e);
+        return 0;
+    }
     if (key == key_window_resized) {
         edit_resized(e, terminal_width(), terminal_rewraps_on_resize());
         return 0;

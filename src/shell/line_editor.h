@@ -50,6 +50,12 @@ void edit_set_command_names(std::vector<std::string> names);
 // newest line (they stop browsing at both ends).
 void edit_start(LineEdit *edit, char *line, int size);
 
+// Draws the prompt and the line again from the left edge of the cursor's
+// row, clearing what was left after them, with the cursor back on its
+// character: after a stop and continue (the terminal was the shell's
+// meanwhile), a listing under the line, a resize. Part of the key's echo.
+void redraw_line(LineEdit *edit);
+
 // Acts on one key (keys.h codes, after read_edit_key) and writes its echo at
 // once, in one write. Returns 1 when the line was submitted (Enter, or
 // Ctrl-R with a history line): it is then NUL-terminated in the buffer.
@@ -58,15 +64,9 @@ int edit_key(LineEdit *edit, int key);
 // The terminal now has new_width columns (0 when unreadable: nothing
 // changes). The prompt and the line are drawn again from the prompt's row;
 // rewrapped says whether the terminal has rewrapped the rows already on the
-// screen to the new width, which decides where that row now is.
+// screen to the new width, which decides where that row now is. Written at
+// once.
 void edit_resized(LineEdit *edit, int new_width, int rewrapped);
-
-// Draws the prompt and the line afresh from the left edge of the row the
-// cursor is on, clearing what is below, and puts the cursor back on its
-// character: after a listing under the line, a resize, or whenever the
-// screen may no longer show the line (a program continued after a stop).
-// Written at once.
-void edit_redraw(LineEdit *edit);
 
 // The command name the cursor is on or just after, or after the blank that
 // follows it, in the spelling of the names given; empty when there is none.

@@ -268,7 +268,7 @@ TEST_F(PtyTest, TabCompletesACommandName) {
     ASSERT_TRUE(wait_for("5 fact "));
     line_gives("\r", " 120.00", 1);
     send("12 sq\t\t");  // SQR and SQRT: extended, then listed under the line
-    ASSERT_TRUE(wait_for("SQR   SQRT\r\r\n\r\x1b[J1> 12 sqr"));  // the terminal adds a CR to each LF
+    ASSERT_TRUE(wait_for("SQR   SQRT\r\r\n\r1> 12 sqr\x1b[K"));  // the terminal adds a CR to each LF
     line_gives("\r", " 144.00", 2);
     quit();
     RunResult piped = run_numbra("5\tfa\n2\t3+\n");

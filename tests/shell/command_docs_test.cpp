@@ -148,7 +148,8 @@ TEST(CommandDocs, EditingKeysAreInBothDocuments) {
         if (!inside) continue;
         if (line.rfind("  Enter ", 0) == 0) table = true;
         if (table && line.empty()) break;
-        if (table) help_keys.push_back(line.substr(2, line.find("  ", 2) - 2));
+        if (table && line.size() > 2 && line[2] != ' ')  // not a description's continuation
+            help_keys.push_back(line.substr(2, line.find("  ", 2) - 2));
     }
     std::set<std::string> man_keys;
     bool after_tp = false;

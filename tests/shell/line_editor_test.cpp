@@ -391,6 +391,20 @@ TEST_F(RowsTest, ResizeRedrawsFromThePrompt) {
     }
 }
 
+// Back from a stop (the shell wrote on the rows below meanwhile): the line
+// over several rows is drawn again whole on the row the cursor is on.
+TEST_F(RowsTest, RedrawAfterAStopDrawsTheWholeLine) {
+    begin(20);
+    for (int code : keys_of("r<*50><Left><*9>")) key(code);
+    screen_->feed("\r\n[1]+  Stopped    numbra\r\n$ fg\r\nnumbra\r\n");
+    key(key_redraw);
+    expect_screen_shows_the_line("after the redraw");
+    for (int code : keys_of("<Ins>ab<End>c")) {
+        key(code);
+        expect_screen_shows_the_line("after a key");
+    }
+}
+
 TEST_F(RowsTest, ResizeOfAShortLineAndUnreadableWidths) {
     begin(80);
     type("12 34<Left>");
@@ -399,7 +413,7 @@ TEST_F(RowsTest, ResizeOfAShortLineAndUnreadableWidths) {
     edit_resized(&edit_, 80, 0); // the same width: nothing to redraw
     EXPECT_EQ(echo_, "");
     edit_resized(&edit_, 40, 0);
-    EXPECT_EQ(echo_, "\r\x1b[J0> 12 34\b");
+    EXPECT_EQ(echo_, "\r\x1b[J\r0> 12 34\x1b[K\b");
 }
 
 // A terminal that rewraps its rows has moved the cursor's row: the way up to
@@ -514,7 +528,7 @@ TEST_F(LineEditorTest, SecondTabListsTheNamesAndRedrawsTheLine) {
     echo_.clear();
     type("<Tab>");
     // R...: every name starting with R, in columns of the widest name plus two.
-    EXPECT_EQ(echo_, "cl\r\nRCL   RCLM  ROLL  ROT\r\n\r\x1b[J3> 1 rcl\b\b");
+    EXPECT_EQ(echo_, "cl\r\nRCL   RCLM  ROLL  ROT\r\n\r3> 1 rcl\x1b[K\b\b");
     EXPECT_EQ(line(), "1 rcl");
     EXPECT_EQ(edit_.cursor_pos, 3);
     // A third Tab lists again only after another Tab with nothing to add.
@@ -535,7 +549,7 @@ TEST_F(LineEditorTest, ListingFillsRowsOfTheTerminalWidth) {
     int row_count = 0;
     for (size_t at = 0; (at = echo_.find("\r\n", at)) != std::string::npos; at += 2) row_count++;
     EXPECT_EQ(row_count, rows + 1);
-    EXPECT_EQ(echo_.substr(echo_.size() - 9), "\r\n\r\x1b[J0> ");
+    EXPECT_EQ(echo_.substr(echo_.size() - 9), "\r\n\r0> \x1b[K");
     // Sorted by their bytes, down the first column first.
     EXPECT_EQ(echo_.substr(0, 21), "\r\n%      DUP    PMT\r\n") << ::testing::PrintToString(echo_);
 }

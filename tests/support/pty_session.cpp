@@ -45,6 +45,49 @@ bool PtySession::start(const std::string &program, const std::string &dir, std::
     return true;
 }
 
+bool PtySession::start_job(const std::string &program, const std::string &dir, std::vector<std::string> env, int rows,
+                           int cols) {
+    int pid_pipe[2];
+    if (pipe(pid_pipe) != 0) return false;
+    struct winsize size = {(unsigned short)rows, (unsigned short)cols, 0, 0};
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) return false;
+    if (tcgetattr(slave, &before) != 0) return false;
+    pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        close(pid_pipe[0]);
+        close(master);
+        if (login_tty(dup(slave)) != 0 || chdir(dir.c_str()) != 0) _exit(126);
+        close(slave);
+        signal(SIGTTOU, SIG_IGN);
+        pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
+            std::vector<char *> envp;
+            for (std::string &e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        setpgid(child, child);
+        tcsetpgrp(STDIN_FILENO, child);
+        (void)!write(pid_pipe[1], &child, sizeof child);
+        close(pid_pipe[1]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close(pid_pipe[1]);
+    bool got = read(pid_pipe[0], &job, sizeof job) == (ssize_t)sizeof job;
+    close(pid_pipe[0]);
+    return got;
+}
+
 bool PtySession::read_some(int timeout_ms) {
     if (master < 0) return false;
     struct pollfd p = {master, POLLIN, 0};
@@ -85,14 +128,14 @@ struct termios PtySession::settings() {
 
 bool PtySession::canonical() {
     struct termios t = {};
-    return tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON);
+    return tcgetattr(slave, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
 }
 
 bool PtySession::wait_for_mode(bool normal, int timeout_ms) {
     long deadline = pty_now_ms() + timeout_ms;
     while (canonical() != normal) {
         if (pty_now_ms() > deadline) return false;
-        usleep(1000);
+        read_some(1);  // what the program writes meanwhile never fills the terminal
     }
     return true;
 }
@@ -125,11 +168,16 @@ int PtySession::finish(int timeout_ms) {
         read_some(20);
     }
     pid = -1;
+    job = -1;  // a job's session leader ends only after the job
     drain(50);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 void PtySession::end() {
+    if (job > 0) {
+        kill(job, SIGKILL);
+        job = -1;
+    }
     if (pid > 0) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);

@@ -18,6 +18,7 @@ struct PtySession {
     std::string shown;           // every byte the terminal received
     size_t seen = 0;             // where the last wait_for match ended
     struct termios before = {};  // the settings before the program started
+    pid_t job = -1;              // the program when started as a job (start_job)
 
     PtySession() = default;
     PtySession(const PtySession &) = delete;
@@ -31,6 +32,14 @@ struct PtySession {
     bool start(const std::string &program, const std::string &dir, std::vector<std::string> env, int rows = 25,
                int cols = 80, const std::string &stdout_path = "", const std::vector<std::string> &args = {});
 
+    // Starts program as a job under a minimal job-control shell on a new
+    // terminal: the session leader (pid) starts the program (job) in a
+    // process group of its own, makes that group the terminal's foreground
+    // group and waits for it, ending with its exit status (or 128 + signal).
+    // Unlike a session leader, such a job is not orphaned, so SIGTSTP stops it.
+    bool start_job(const std::string &program, const std::string &dir, std::vector<std::string> env, int rows = 25,
+                   int cols = 80);
+
     // Reads what comes within timeout_ms; false when nothing came.
     bool read_some(int timeout_ms);
     // Reads until text appears after the last match, or the deadline passes.
@@ -39,6 +48,7 @@ struct PtySession {
     std::string drain(int ms = 200);
 
     struct termios settings();
+    // 1 while the terminal is in its normal (canonical, echoing) mode.
     bool canonical();
     // Waits until the terminal is in its normal mode (a command runs, or
     // plain line input) or in raw mode (the line editor waits for keys).
