@@ -41,11 +41,18 @@ class CtrlC : public ::testing::Test {
 
     // Types a line that starts a long command, and Ctrl-C while it runs.
     // The program is held stopped while the key is typed, so the SIGINT
-    // arrives inside the command however fast the command is.
-    void interrupt_line(const std::string &line) {
+    // arrives inside the command however fast the command is. The terminal
+    // is back in its normal mode before the line's first word runs, and a
+    // number pushed may give way to Ctrl-C too: the key waits until
+    // running() says the long command has begun (or a moment has passed).
+    void interrupt_line(const std::string &line, bool (*running)(const std::string &dir) = nullptr) {
         ASSERT_TRUE(wait_for_mode(false));
         send(line + "\r");
         ASSERT_TRUE(wait_for_mode(true)) << "the command ended before Ctrl-C";
+        for (long deadline = pty_now_ms() + 300; pty_now_ms() < deadline;) {
+            if (running && running(dir_)) break;
+            usleep(1000);
+        }
         ASSERT_EQ(kill(s_.pid, SIGSTOP), 0);
         int status = 0;
         ASSERT_EQ(waitpid(s_.pid, &status, WUNTRACED), s_.pid);
@@ -79,7 +86,10 @@ TEST_F(CtrlC, StopsTheFactorialAndKeepsItsArgument) {
 
 TEST_F(CtrlC, StopsTheGrowthOfTheRegisterFile) {
     // Register 1900000 lies almost 2 GB into REG.VAR.
-    interrupt_line("5 1900000 RCL");
+    interrupt_line("5 1900000 RCL", [](const std::string &dir) {
+        struct stat st;
+        return stat((dir + "/REG.VAR").c_str(), &st) == 0 && st.st_size > 7;  // growing
+    });
     EXPECT_TRUE(wait_for("** Interrupted **\r\n     1,900,000.00\r\n2> ")) << ::testing::PrintToString(s_.shown);
     struct stat st;
     ASSERT_EQ(stat((dir_ + "/REG.VAR").c_str(), &st), 0);
