@@ -66,7 +66,7 @@ int exp_of_halved_fraction(int32_t D, int32_t N) {
     if (!exp_series_minus_one(Y, T)) return 0;
     if (!exp_undo_halvings(D, T)) return 0;
     if (N == 0) return 1;
-    work_save(2, &Y);  // e^f
+    work_save(2, &Y);                                                       // e^f
     if (!step(work_integer_power, constant(load_e), integer(N))) return 0;  // e^N
     return product(Y, w2());
 }

@@ -6,8 +6,8 @@
 // keeping it.
 #include <gtest/gtest.h>
 
-#include "arith/number.h"
 #include "arith/divide.h"
+#include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/working_length.h"
 #include "functions/exponential.h"

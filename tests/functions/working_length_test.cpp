@@ -20,9 +20,9 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "functions/function_support.h"
 #include "functions/circular.h"
 #include "functions/exponential.h"
+#include "functions/function_support.h"
 #include "functions/inverse_circular.h"
 #include "functions/logarithm.h"
 #include "functions/power.h"
