@@ -1,39 +1,43 @@
 // numbra: a reverse-Polish decimal calculator for the terminal.
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/signals.h"
+#include "shell/command_line.h"
 #include "shell/command_loop.h"
-
-static const char usage[] =
-    "Usage: numbra [--help | --version]\n"
-    "\n"
-    "numbra is a reverse-Polish calculator with decimal numbers of 3 to 1075\n"
-    "significant digits. Type numbers and commands at the prompt, for example\n"
-    "'2 3 +' or '2 SQRT'; F1 shows the help. Lines can also be piped in:\n"
-    "    printf '2 SQRT\\n' | numbra\n"
-    "\n"
-    "The stack and the registers are kept in the files STACK.VAR and REG.VAR,\n"
-    "created in the current directory and deleted when numbra ends.\n"
-    "QUIT or EXIT (or the end of input) leaves.\n";
+#include "shell/script_run.h"
+#include "shell/session.h"
 
 int main(int argc, char **argv) {
-    if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-            std::fputs(usage, stdout);
-            return 0;
-        }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::puts("numbra " NUMBRA_VERSION);
-            return 0;
-        }
-        std::fprintf(stderr, "numbra: unknown argument '%s'\nTry 'numbra --help'.\n", argv[1]);
+    CommandLine command_line;
+    std::string error;
+    if (!parse_command_line(argc, argv, &command_line, &error)) {
+        std::fprintf(stderr, "numbra: %s\nTry 'numbra --help'.\n\n%s", error.c_str(), usage_text);
         return 2;
     }
+    switch (command_line.action) {
+    case CommandLine::help: std::fputs(usage_text, stdout); return 0;
+    case CommandLine::version: std::puts("numbra " NUMBRA_VERSION); return 0;
+    case CommandLine::list_sessions: return list_sessions();
+    case CommandLine::delete_session:
+    case CommandLine::run: break;
+    }
+    if (command_line.has_session && !session_name_valid(command_line.session)) {
+        std::fprintf(stderr,
+                     "numbra: '%s' is not a session name (it must not be empty, contain '/' or '..', or start "
+                     "with '.')\n",
+                     command_line.session.c_str());
+        return 2;
+    }
+    if (command_line.action == CommandLine::delete_session) return delete_session(command_line.session.c_str());
     stdin_is_terminal = isatty(STDIN_FILENO);
     stdout_is_terminal = isatty(STDOUT_FILENO);
     install_signal_handlers();
-    return run_calculator();
+    if (command_line.quiet) return run_script(command_line);
+    RecordPlace place;
+    if (command_line.has_session) place.session = command_line.session.c_str();
+    return run_calculator(place);
 }

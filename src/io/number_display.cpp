@@ -90,3 +90,44 @@ void display_number() {
     else
         display_fixed();
 }
+
+// Plain scientific form with `lead` digits before the point: SCI has one;
+// a form that keeps the exponent a multiple of 3 has one to three.
+static void plain_exponent_form(int lead) {
+    if (W0.sign == sign_minus) out_char('-');
+    for (int i = 0; i < lead; i++) out_char(digit_char(i));
+    out_char('.');
+    if (W0.count <= lead)
+        out_char('0');
+    else
+        for (int i = lead; i < W0.count; i++) out_char(digit_char(i));
+    char text[24];
+    std::snprintf(text, sizeof text, "e%lld", (long long)W0.exponent - lead);
+    out_text(text);
+}
+
+static void plain_fixed() {
+    if (!round_to_decimals()) return;
+    int32_t E = W0.exponent;
+    if (W0.sign == sign_minus) out_char('-');
+    if (E > 0) {
+        for (int32_t i = 0; i < E; i++) out_char(digit_char(i));
+    } else {
+        out_char('0');
+    }
+    if (fix_decimals <= 0) return;
+    out_char('.');
+    if (E > 0) {
+        for (int32_t i = E; i < E + fix_decimals; i++) out_char(digit_char(i));
+    } else {
+        for (int32_t i = 0; i < -E; i++) out_char('0');
+        for (int32_t i = 0; i < fix_decimals + E; i++) out_char(digit_char(i));
+    }
+}
+
+void display_number_plain() {
+    if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+        plain_exponent_form(1);
+    else
+        plain_fixed();
+}

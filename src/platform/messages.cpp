@@ -20,12 +20,15 @@ static const char *const message_texts[] = {
     "** Invalid month **",
     "** Invalid day **",
     "** Disk error on %s: %s **",
+    "** Line not saved; the session is as it was before it **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 
 const char *message_text(Message m) { return message_texts[m]; }
 
 void say(Message m) {
+    message_begin();
     out_text(message_texts[m]);
     out_char('\n');
+    message_end();
 }

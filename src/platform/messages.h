@@ -29,6 +29,8 @@ enum Message {
     msg_invalid_day,
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
+    // A saved session.
+    msg_line_not_kept,
     msg_count
 };
 
@@ -41,8 +43,10 @@ void say(Message m);
 
 // Prints a message that takes values, with them, on a line of its own.
 template <typename... Values> void say(Message m, Values... values) {
+    message_begin();
     out_format(message_text(m), values...);
     out_char('\n');
+    message_end();
 }
 
 // Prints the message (with the values it takes) and returns 0.
