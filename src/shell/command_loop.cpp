@@ -108,21 +108,24 @@ int calculator_shutdown() {
     return removed ? 0 : 1;
 }
 
-// A record file access failed during the line in progress.
-static bool line_disk_error = false;
-
 // Reports a record file access that failed during the last command.
 static void check_record_files() {
-    if (!record_file_check(stack_file)) line_disk_error = true;
-    if (!record_file_check(register_file)) line_disk_error = true;
+    (void)record_file_check(stack_file);
+    (void)record_file_check(register_file);
 }
 
+// Disk errors reported before the line in progress.
+static int disk_errors_before_line = 0;
+
 void line_begin() {
-    line_disk_error = false;
+    disk_errors_before_line = record_disk_errors_reported;
     session_line_begin();
 }
 
-int line_end() { return session_line_end(line_disk_error); }
+int line_end() {
+    check_record_files();
+    return session_line_end(record_disk_errors_reported != disk_errors_before_line);
+}
 
 // Runs one pass of a word: a command, or else a number. 0 when the rest of
 // the line is to be dropped: the word was no number, or the command was

@@ -328,8 +328,11 @@ int record_reserve(RecordFile *file, int32_t k) {
     return record_file_check(file);
 }
 
+int record_disk_errors_reported = 0;
+
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
+    record_disk_errors_reported++;
     const char *name = std::strrchr(file->path, '/');
     say(msg_disk_error, name ? name + 1 : file->path, std::strerror(file->io_error));
     file->io_error = 0;

@@ -95,6 +95,9 @@ uint8_t *record_fetch(RecordFile *file, int32_t k);
 // "** Disk error on NAME: reason **" and returns 0; returns 1 when all went well.
 [[nodiscard]] int record_file_check(RecordFile *file);
 
+// Disk errors reported by record_file_check since start-up, of any file.
+extern int record_disk_errors_reported;
+
 // Writes every cached record back and keeps them cached; 0 after the disk
 // error message of record_file_check when a write failed.
 [[nodiscard]] int record_file_flush(RecordFile *file);
