@@ -18,6 +18,7 @@
 #include "platform/settings.h"
 #include "platform/signals.h"
 #include "shell/command_table.h"
+#include "shell/history_file.h"
 #include "shell/line_editor.h"
 #include "shell/session.h"
 #include "shell/tokenizer.h"
@@ -178,6 +179,7 @@ static void print_banner() {
 int run_calculator(const RecordPlace &place) {
     if (!calculator_open(place)) return 1;
     print_banner();
+    if (stdin_is_terminal) history_file_load();
     char line[256];
     int status = 0;
     for (;;) {
@@ -187,6 +189,7 @@ int run_calculator(const RecordPlace &place) {
             out_char('\n');  // the end of input acts as QUIT
             break;
         }
+        if (stdin_is_terminal) history_file_append(line);
         line_begin();
         int go_on = run_line(line);
         if (!line_end()) {

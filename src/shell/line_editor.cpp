@@ -1,5 +1,6 @@
 #include "shell/line_editor.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -127,9 +128,13 @@ static void history_step(LineEdit *e, int step) {
 static void submit_line(LineEdit *e) {
     e->line[e->line_length] = '\0';
     echo_char('\n');
-    if (e->line_length > 0 && std::strcmp(e->line, history[history_index]) != 0) {
+    history_remember(e->line);
+}
+
+void history_remember(const char *line) {
+    if (line[0] != '\0' && std::strcmp(line, history[history_index]) != 0) {
         history_index = (uint16_t)((history_index + 1) % history_slots);
-        std::strcpy(history[history_index], e->line);
+        std::snprintf(history[history_index], sizeof history[history_index], "%.254s", line);
     }
 }
 

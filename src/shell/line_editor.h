@@ -13,6 +13,10 @@ extern int16_t insert_mode;                   // 1 insert, 0 overwrite; kept bet
 extern char history[history_slots][256];      // NUL-terminated lines, a ring
 extern uint16_t history_index;                // the slot of the most recent line
 
+// Puts a line into the history as Enter does: a new newest line unless it
+// is empty or the newest already.
+void history_remember(const char *line);
+
 // One call of the editor: the caller's buffer and where editing stands.
 struct LineEdit {
     char *line;

@@ -39,8 +39,8 @@ class CtrlC : public ::testing::Test {
         if (pid_ == 0) {
             close(master_);
             if (login_tty(dup(slave_)) != 0 || chdir(dir_.c_str()) != 0) _exit(126);
-            char term[] = "TERM=xterm", path[] = "PATH=/usr/bin:/bin";
-            char *envp[] = {term, path, nullptr};
+            char term[] = "TERM=xterm", path[] = "PATH=/usr/bin:/bin", history[] = "NUMBRA_HISTORY=";
+            char *envp[] = {term, path, history, nullptr};
             char *argv[] = {(char *)NUMBRA_BINARY, nullptr};
             execve(NUMBRA_BINARY, argv, envp);
             _exit(127);
