@@ -33,7 +33,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     if (command_line.action == CommandLine::delete_session) return delete_session(command_line.session.c_str());
-    stdin_is_terminal = isatty(STDIN_FILENO);
+    // A script's lines never come from the line editor, and Ctrl-C ends it
+    // as it ends any other program of a script.
+    stdin_is_terminal = !command_line.quiet && isatty(STDIN_FILENO);
     stdout_is_terminal = isatty(STDOUT_FILENO);
     install_signal_handlers();
     if (command_line.quiet) return run_script(command_line);
