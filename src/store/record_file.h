@@ -30,7 +30,9 @@ struct RecordObserver {
     // to the file (a write-back on eviction, flush or close), or, with k ==
     // -1 and no bytes, to grow it. Returning 0 refuses the write, which then
     // fails as a disk error does (errno tells why). A journal that must be on
-    // disk before the data file changes writes itself out here.
+    // disk before the data file changes writes itself out here; it may read
+    // the file's descriptor (the old bytes of record k are still there), but
+    // must not call the store.
     int (*before_write)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
     // The next observer of the same file, or nullptr: each is told in turn.
     RecordObserver *next;

@@ -55,19 +55,30 @@ static void serialize(const JournalEntry &e, std::string *out) {
     out->append((const char *)sum, entry_tail);
 }
 
-// Appends the entries not yet on disk and flushes the journal file.
+// Forgets the queued entries: the records they cover count as not kept.
+static void drop_pending(RecordJournal *j) {
+    for (const JournalEntry &e : j->pending) {
+        if (e.kind == 'R') j->journaled[e.file].erase(e.value);
+        if (e.kind == 'G') j->grown[e.file] = false;
+    }
+    j->pending.clear();
+}
+
+// Appends the queued entries and flushes the journal file. On failure the
+// entries are dropped, and the records they cover are known as not kept.
 static int flush_entries(RecordJournal *j) {
-    if (j->durable == j->entries.size()) return 1;
+    if (j->pending.empty()) return 1;
     std::string block;
-    for (size_t i = j->durable; i < j->entries.size(); i++) serialize(j->entries[i], &block);
+    for (const JournalEntry &e : j->pending) serialize(e, &block);
     if (!pwrite_all(j->fd, block.data(), block.size(), j->length) || fsync(j->fd) != 0) {
         int saved = errno;
         (void)!ftruncate(j->fd, j->length);
+        drop_pending(j);
         errno = saved;
         return 0;
     }
     j->length += (off_t)block.size();
-    j->durable = j->entries.size();
+    j->pending.clear();
     return 1;
 }
 
@@ -77,12 +88,37 @@ static int file_index(const RecordJournal *j, const RecordFile *file) {
     return -1;
 }
 
-static void on_fetch(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes) {
-    RecordJournal *j = (RecordJournal *)context;
-    int f = file_index(j, file);
-    if (f < 0 || k >= j->start_count[f]) return;  // a record the unit added goes with the growth
-    if (!j->first_copy[(size_t)f].emplace(k, j->entries.size()).second) return;
-    j->entries.push_back({'R', (uint8_t)f, k, std::string((const char *)bytes, file->record_size)});
+// Queues the old bytes of record k of file f (as the file still holds them:
+// the unit has not written k yet) when `bytes` differ from them. 0 when the
+// old bytes cannot be read.
+static int keep_if_changed(RecordJournal *j, int f, int32_t k, const uint8_t *bytes) {
+    RecordFile *file = j->files[f];
+    if (k >= j->start_count[f] || j->journaled[(size_t)f].count(k)) return 1;
+    std::string old(file->record_size, '\0');
+    off_t offset = 7 + (off_t)k * file->record_size;
+    if (pread(file->stream, old.data(), old.size(), offset) != (ssize_t)old.size()) {
+        if (!errno) errno = EIO;
+        return 0;
+    }
+    if (std::memcmp(old.data(), bytes, old.size()) == 0) return 1;
+    j->journaled[(size_t)f].insert(k);
+    j->pending.push_back({'R', (uint8_t)f, k, std::move(old)});
+    return 1;
+}
+
+// Queues every cached record of the watched files that differs from the
+// file, so that one flush of the journal covers the write-backs to come.
+static int keep_cached_changes(RecordJournal *j) {
+    for (int f = 0; f < journal_max_files; f++) {
+        RecordFile *file = j->files[f];
+        if (!file) continue;
+        for (uint16_t i = 0; i < file->slot_count; i++) {
+            const uint8_t *slot = file->cache + (size_t)i * file->slot_size;
+            int32_t tag = (int32_t)get_le(slot, 4);
+            if (tag >= 0 && !keep_if_changed(j, f, tag, slot + 4)) return 0;
+        }
+    }
+    return 1;
 }
 
 static void on_growth(void *context, const RecordFile *file, int32_t) {
@@ -90,21 +126,24 @@ static void on_growth(void *context, const RecordFile *file, int32_t) {
     int f = file_index(j, file);
     if (f < 0 || j->grown[f]) return;
     j->grown[f] = true;
-    j->entries.push_back({'G', (uint8_t)f, j->start_count[f], {}});
+    j->pending.push_back({'G', (uint8_t)f, j->start_count[f], {}});
 }
 
+// Before a write reaches a watched file: the old bytes of what it changes
+// (and of every other changed record in the caches) go to the journal and
+// to the disk first.
 static int on_write(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes) {
     RecordJournal *j = (RecordJournal *)context;
     int f = file_index(j, file);
     if (f < 0) return 1;
     if (k >= 0) {
-        if (k >= j->start_count[f]) return 1;
-        const auto &copies = j->first_copy[(size_t)f];
-        auto at = copies.find(k);
-        // A record not handed out in this unit, or handed out and unchanged,
-        // is written with the bytes the file holds already.
-        if (at == copies.end() || std::memcmp(j->entries[at->second].bytes.data(), bytes, file->record_size) == 0)
-            return 1;
+        size_t queued = j->pending.size();
+        if (!keep_if_changed(j, f, k, bytes) || (j->pending.size() > queued && !keep_cached_changes(j))) {
+            int saved = errno;
+            drop_pending(j);
+            errno = saved;
+            return 0;
+        }
     }
     return flush_entries(j);
 }
@@ -128,10 +167,10 @@ int journal_open(RecordJournal *j, const char *path, RecordFile *const files[], 
     j->fd = fd;
     j->path = path;
     j->length = sizeof journal_magic;
-    j->first_copy.assign(journal_max_files, {});
+    j->journaled.assign(journal_max_files, {});
     for (int i = 0; i < file_count && i < journal_max_files; i++) {
         j->files[i] = files[i];
-        j->observers[i] = RecordObserver{j, on_fetch, on_growth, on_write, nullptr};
+        j->observers[i] = RecordObserver{j, nullptr, on_growth, on_write, nullptr};
         record_observer_add(files[i], &j->observers[i]);
     }
     journal_begin(j);
@@ -146,17 +185,16 @@ void journal_close(RecordJournal *j) {
 }
 
 void journal_begin(RecordJournal *j) {
-    j->entries.clear();
-    j->durable = 0;
+    j->pending.clear();
     for (int i = 0; i < journal_max_files; i++) {
         j->start_count[i] = j->files[i] ? j->files[i]->record_count : 0;
         j->grown[i] = false;
-        j->first_copy[(size_t)i].clear();
+        j->journaled[(size_t)i].clear();
     }
 }
 
 int journal_keep_settings(RecordJournal *j, const std::string &old_text) {
-    j->entries.push_back({'S', 0, 0, old_text});
+    j->pending.push_back({'S', 0, 0, old_text});
     return flush_entries(j);
 }
 
@@ -178,15 +216,17 @@ static int put_back_count(int fd, int32_t count) {
 }
 
 int journal_undo(RecordJournal *j) {
-    int ok = 1;
-    for (const JournalEntry &e : j->entries) {
-        if (e.kind != 'R') continue;
+    // What reached the data files is all in the journal file.
+    std::vector<JournalEntry> entries;
+    int ok = journal_read(j->path.c_str(), &entries);
+    for (const JournalEntry &e : entries) {
+        if (e.kind != 'R' || e.file >= journal_max_files || !j->files[e.file]) continue;
         RecordFile *file = j->files[e.file];
         if (!pwrite_all(file->stream, e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * file->record_size))
             ok = 0;
     }
-    for (const JournalEntry &e : j->entries) {
-        if (e.kind != 'G') continue;
+    for (const JournalEntry &e : entries) {
+        if (e.kind != 'G' || e.file >= journal_max_files || !j->files[e.file]) continue;
         RecordFile *file = j->files[e.file];
         if (ftruncate(file->stream, 7 + (off_t)e.value * file->record_size) != 0 ||
             !put_back_count(file->stream, e.value))

@@ -3,10 +3,12 @@
 // or none does, whatever happens to the process or the machine meanwhile.
 //
 // While a unit runs, the journal watches the files through their observer
-// lists. It keeps the old bytes of each record the first time the unit hands
-// it out, and each file's record count before it first grows. Before a
-// changed record is written to its file, or a file grows, the entries kept so
-// far are appended to the journal file and flushed to the disk (fsync). At
+// lists. Before a record changed by the unit is first written back to its
+// file, its old bytes (read from the file, which still holds them) are
+// appended to the journal file together with those of every other changed
+// record in the caches, and flushed to the disk (fsync); before a file
+// first grows, so is its old record count. Memory holds only the indices of
+// the records kept. At
 // the end of the unit the owner writes the caches back and makes the data
 // files durable, then empties the journal: that is the moment the unit
 // becomes permanent. A journal found non-empty later (after a crash) is
@@ -25,7 +27,7 @@
 #include <cstdint>
 #include <sys/types.h>
 #include <string>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "store/record_file.h"
@@ -46,9 +48,8 @@ struct RecordJournal {
     RecordObserver observers[journal_max_files] = {};
     int32_t start_count[journal_max_files] = {};  // record counts when the unit began
     bool grown[journal_max_files] = {};           // a growth entry is kept this unit
-    std::vector<JournalEntry> entries;            // this unit's entries, in order
-    std::vector<std::unordered_map<int32_t, size_t>> first_copy;  // per file: record k's entry
-    size_t durable = 0;                           // entries[0, durable) are on disk
+    std::vector<std::unordered_set<int32_t>> journaled;  // per file: records whose old bytes are kept
+    std::vector<JournalEntry> pending;            // entries on their way to the journal file
     off_t length = 8;                             // bytes of the journal file on disk
 };
 
@@ -76,8 +77,9 @@ bool journal_has_durable_entries(const RecordJournal *journal);
 // set) on failure; the journal then still undoes the unit.
 [[nodiscard]] int journal_commit(RecordJournal *journal);
 
-// Puts the watched files back as they were when the unit began (old records,
-// old lengths, caches dropped), makes them durable and empties the journal.
+// Puts the watched files back as they were when the unit began (the old
+// records and lengths of the journal file, caches dropped), makes them
+// durable and empties the journal.
 // 0 (errno set) when the files could not be put back; the journal on disk
 // still undoes the unit at the next start.
 [[nodiscard]] int journal_undo(RecordJournal *journal);

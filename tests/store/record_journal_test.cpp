@@ -180,6 +180,8 @@ TEST_F(RecordJournalTest, SettingsEntryAndTornTailAreReadBack) {
     ASSERT_EQ(journal_open(&journal, journal_path_.c_str(), files_, 2), 1);
     journal_begin(&journal);
     std::memset(record_fetch(files_[1], 0), '%', size);
+    (void)record_fetch(files_[1], 1);  // handed out, unchanged: not kept
+    ASSERT_EQ(record_file_flush(files_[1]), 1);
     ASSERT_EQ(journal_keep_settings(&journal, "old settings\n"), 1);
     journal_close(&journal);
     {
@@ -197,4 +199,20 @@ TEST_F(RecordJournalTest, SettingsEntryAndTornTailAreReadBack) {
     EXPECT_EQ(entries[1].bytes, "old settings\n");
     std::ofstream(journal_path_, std::ios::binary) << "NOTAJRNL";
     EXPECT_EQ(journal_read(journal_path_.c_str(), &entries), 0);
+}
+
+TEST_F(RecordJournalTest, RecordsOnlyReadAreNotKept) {
+    ASSERT_TRUE(open_files());
+    RecordJournal journal;
+    ASSERT_EQ(journal_open(&journal, journal_path_.c_str(), files_, 2), 1);
+    journal_begin(&journal);
+    for (int round = 0; round < 3; round++)
+        for (int32_t k = 0; k < 15; k++) (void)record_fetch(files_[0], k);  // evictions of unchanged records
+    ASSERT_EQ(record_file_flush(files_[0]), 1);
+    EXPECT_FALSE(journal_has_durable_entries(&journal));
+    EXPECT_EQ(read_bytes(journal_path_).size(), 8u);
+    std::memset(record_fetch(files_[0], 3), '*', size);
+    ASSERT_EQ(record_file_flush(files_[0]), 1);
+    EXPECT_EQ(read_bytes(journal_path_).size(), 8u + 12 + size + 4);  // one entry: record 3
+    journal_close(&journal);
 }
