@@ -25,8 +25,8 @@
 // journal: it was never flushed, so nothing it covers reached the files.
 #pragma once
 #include <cstdint>
-#include <sys/types.h>
 #include <string>
+#include <sys/types.h>
 #include <unordered_set>
 #include <vector>
 
@@ -35,22 +35,24 @@
 constexpr int journal_max_files = 2;
 
 struct JournalEntry {
-    char kind;           // 'R', 'G' or 'S'
-    uint8_t file;        // index into the journal's files ('R', 'G')
-    int32_t value;       // record index ('R') or record count before growth ('G')
-    std::string bytes;   // old record ('R'), old settings text ('S')
+    char kind;         // 'R', 'G' or 'S'
+    uint8_t file;      // index into the journal's files ('R', 'G')
+    int32_t value;     // record index ('R') or record count before growth ('G')
+    std::string bytes; // old record ('R'), old settings text ('S')
 };
 
 struct RecordJournal {
-    int fd = -1;                                  // the journal file
+    int fd = -1; // the journal file
     std::string path;
-    RecordFile *files[journal_max_files] = {};    // watched files
+    RecordFile *files[journal_max_files] = {}; // watched files
     RecordObserver observers[journal_max_files] = {};
-    int32_t start_count[journal_max_files] = {};  // record counts when the unit began
-    bool grown[journal_max_files] = {};           // a growth entry is kept this unit
-    std::vector<std::unordered_set<int32_t>> journaled;  // per file: records whose old bytes are kept
-    std::vector<JournalEntry> pending;            // entries on their way to the journal file
-    off_t length = 8;                             // bytes of the journal file on disk
+    int32_t start_count[journal_max_files] = {}; // record counts when the unit began
+    bool grown[journal_max_files] = {};          // a growth entry is kept this unit
+    bool changed[journal_max_files] = {};        // the unit's entries on disk cover this file
+    std::vector<std::unordered_set<int32_t>>
+        journaled;                     // per file: records whose old bytes are kept
+    std::vector<JournalEntry> pending; // entries on their way to the journal file
+    off_t length = 8;                  // bytes of the journal file on disk
 };
 
 // Creates the journal file (header only, flushed) if it does not exist, opens
@@ -64,9 +66,16 @@ void journal_close(RecordJournal *journal);
 // Starts a unit of work: nothing kept yet.
 void journal_begin(RecordJournal *journal);
 
-// Adds the old bytes of the owner's own file and flushes every entry to the
-// disk; to be called before that file is replaced. 0 (errno set) on failure.
-[[nodiscard]] int journal_keep_settings(RecordJournal *journal, const std::string &old_text);
+// Before the unit ends: keeps the old bytes of every changed record still in
+// the caches and, unless old_settings is nullptr, the old text of the owner's
+// own file (which the owner then replaces), all in one flush to the disk.
+// The caches can then be written back without further journal writes.
+// 0 (errno set) on failure.
+[[nodiscard]] int journal_keep_for_commit(RecordJournal *journal, const std::string *old_settings);
+
+// True when the unit has changed watched file `file` (by its index) on disk
+// or is about to: it must be made durable before the unit ends.
+bool journal_file_changed(const RecordJournal *journal, int file);
 
 // True when something of this unit has been written to the journal file, so
 // the data files may have changed on disk.
@@ -93,8 +102,8 @@ bool journal_has_durable_entries(const RecordJournal *journal);
 // here) and makes them durable. 0 with a line on standard error when an
 // entry does not fit the files. The caller restores the settings entry and
 // then empties the journal with journal_clear_file.
-[[nodiscard]] int journal_play_back(const std::vector<JournalEntry> &entries, const char *const paths[],
-                                    int file_count);
+[[nodiscard]] int journal_play_back(const std::vector<JournalEntry> &entries,
+                                    const char *const paths[], int file_count);
 
 // Empties the journal file at path (keeps its header) and flushes it.
 [[nodiscard]] int journal_clear_file(const char *path);
