@@ -21,6 +21,7 @@ static const char *const message_texts[] = {
     "** Invalid day **",
     "** Disk error on %s: %s **",
     "** Line not saved; the session is as it was before it **",
+    "** Help file numbra.hlp not found **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 

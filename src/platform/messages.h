@@ -31,6 +31,8 @@ enum Message {
     msg_disk_error,  // const char *: the file name; const char *: the reason
     // A saved session.
     msg_line_not_kept,
+    // F1 with no help file anywhere.
+    msg_help_file_missing,
     msg_count
 };
 

@@ -21,6 +21,7 @@
 
 #include "platform/console.h"
 #include "store/record_file.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ class RecordFileTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         path_ = dir_ + "/T.VAR";
-        console_capture(&output_);
         ASSERT_EQ(record_file_create(path_.c_str(), size, fill), 1);
         file_ = record_file_open(path_.c_str(), slots);
         ASSERT_NE(file_, nullptr);
@@ -43,7 +43,6 @@ class RecordFileTest : public ::testing::Test {
     void TearDown() override {
         if (file_) record_file_close(file_);
         record_files_remove_all_now();
-        console_capture(nullptr);
         rmdir(dir_.c_str());
     }
     void close_file() {
@@ -86,7 +85,9 @@ class RecordFileTest : public ::testing::Test {
         return s;
     }
 
-    std::string dir_, path_, output_;
+    std::string dir_, path_;
+    CapturedOutput capture_;
+    std::string &output_ = capture_.text;
     RecordFile *file_ = nullptr;
 };
 
@@ -362,15 +363,16 @@ TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
     for (int32_t k = 0; k < 12; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
     FirstCopyJournal journal;
     RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth, nullptr, nullptr};
-    file_->observer = &observer;
-
-    std::memset(record_fetch(file_, 3), 'X', size);    // a hit
-    std::memset(record_fetch(file_, 3), 'Y', size);    // again: the first copy stays
-    std::memset(record_fetch(file_, 1), 'Z', size);    // read back after eviction by 11
-    std::memset(record_fetch(file_, 25), 'G', size);   // growth
-    std::memset(record_fetch(file_, -1), 'S', size);   // scratch: not reported
-    EXPECT_EQ(record_file_check(file_), 0);
-    (void)taken_output();
+    {
+        ScopedValue watched(file_->observer, &observer);
+        std::memset(record_fetch(file_, 3), 'X', size);   // a hit
+        std::memset(record_fetch(file_, 3), 'Y', size);   // again: the first copy stays
+        std::memset(record_fetch(file_, 1), 'Z', size);   // read back after eviction by 11
+        std::memset(record_fetch(file_, 25), 'G', size);  // growth
+        std::memset(record_fetch(file_, -1), 'S', size);  // scratch: not reported
+        EXPECT_EQ(record_file_check(file_), 0);
+        (void)taken_output();
+    }
 
     EXPECT_EQ(journal.growths, 1);
     EXPECT_EQ(journal.count_before, 12);
@@ -379,7 +381,6 @@ TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
     EXPECT_EQ(journal.first[1], filled('b'));
     EXPECT_EQ(journal.first[25], filled(fill));
 
-    file_->observer = nullptr;
     for (const auto &[k, old] : journal.first)
         if (k < journal.count_before) std::memcpy(record_fetch(file_, k), old.data(), size);
     for (int32_t k = 0; k < 12; k++) EXPECT_EQ(as_string(record_fetch(file_, k)), filled((char)('a' + k))) << k;
