@@ -64,16 +64,14 @@ const OptionName option_names[] = {
     {"--help", opt_help, false},
     {"--version", opt_version, false},
 };
-} // namespace
+}  // namespace
 
 static const OptionName *find_option(const char *arg, const char **value) {
     *value = nullptr;
     for (const OptionName &o : option_names) {
         size_t n = std::strlen(o.name);
-        if (std::strncmp(arg, o.name, n) != 0)
-            continue;
-        if (arg[n] == '\0')
-            return &o;
+        if (std::strncmp(arg, o.name, n) != 0) continue;
+        if (arg[n] == '\0') return &o;
         // --session=NAME, and -eLINE for the short ones.
         if (o.takes_value && arg[n] == '=' && o.name[1] == '-') {
             *value = arg + n + 1;
@@ -94,8 +92,7 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
         const char *arg = argv[i];
         if (options_ended || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
             bool is_stdin = !options_ended && std::strcmp(arg, "-") == 0;
-            out->sources.push_back(
-                {is_stdin ? ScriptSource::standard_input : ScriptSource::file, arg});
+            out->sources.push_back({is_stdin ? ScriptSource::standard_input : ScriptSource::file, arg});
             continue;
         }
         if (std::strcmp(arg, "--") == 0) {
@@ -116,9 +113,7 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
             value = argv[++i];
         }
         switch (option->kind) {
-        case opt_expression:
-            out->sources.push_back({ScriptSource::expression, value});
-            break;
+        case opt_expression: out->sources.push_back({ScriptSource::expression, value}); break;
         case opt_session:
         case opt_delete_session:
             if (out->has_session && out->session != value) {
@@ -127,27 +122,15 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
             }
             out->has_session = true;
             out->session = value;
-            if (option->kind == opt_delete_session)
-                out->action = CommandLine::delete_session;
+            if (option->kind == opt_delete_session) out->action = CommandLine::delete_session;
             break;
-        case opt_quiet:
-            out->quiet = true;
-            break;
-        case opt_stop:
-            out->stop_on_error = true;
-            break;
-        case opt_sessions:
-            out->action = CommandLine::list_sessions;
-            break;
-        case opt_help:
-            out->action = CommandLine::help;
-            break;
-        case opt_version:
-            out->action = CommandLine::version;
-            break;
+        case opt_quiet: out->quiet = true; break;
+        case opt_stop: out->stop_on_error = true; break;
+        case opt_sessions: out->action = CommandLine::list_sessions; break;
+        case opt_help: out->action = CommandLine::help; break;
+        case opt_version: out->action = CommandLine::version; break;
         }
     }
-    if (!out->sources.empty())
-        out->quiet = true;
+    if (!out->sources.empty()) out->quiet = true;
     return 1;
 }

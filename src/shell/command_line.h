@@ -8,16 +8,16 @@
 
 struct ScriptSource {
     enum Kind { expression, file, standard_input } kind;
-    std::string text; // the line of -e, or the file name
+    std::string text;  // the line of -e, or the file name
 };
 
 struct CommandLine {
     enum Action { run, help, version, list_sessions, delete_session } action = run;
-    std::vector<ScriptSource> sources; // empty: lines from standard input
-    bool quiet = false;                // -q: output for programs (also with any source)
+    std::vector<ScriptSource> sources;  // empty: lines from standard input
+    bool quiet = false;                 // -q: output for programs (also with any source)
     bool stop_on_error = false;
     bool has_session = false;
-    std::string session; // --session NAME or --delete-session NAME
+    std::string session;  // --session NAME or --delete-session NAME
 };
 
 // Fills *out from argv; 0 with the reason in *error for a bad option.

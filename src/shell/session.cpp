@@ -21,8 +21,7 @@
 #include "store/record_journal.h"
 
 static const char settings_magic[] = "numbra session 1";
-static const char *const session_file_names[] = {"STACK.VAR", "REG.VAR", "settings", "settings.tmp",
-                                                 "journal"};
+static const char *const session_file_names[] = {"STACK.VAR", "REG.VAR", "settings", "settings.tmp", "journal"};
 
 // The open session: its folder, lock and journal, and the settings as saved.
 namespace {
@@ -30,11 +29,11 @@ struct OpenSession {
     bool open = false;
     std::string name;
     std::string dir;
-    int dir_fd = -1; // the folder, locked
+    int dir_fd = -1;  // the folder, locked
     RecordJournal journal;
-    std::string paths[2];   // STACK.VAR and REG.VAR, named by the open files
-    std::string saved_text; // the settings file as it is on disk
-    Settings line_start;    // the settings when the line began
+    std::string paths[2];    // STACK.VAR and REG.VAR, named by the open files
+    std::string saved_text;  // the settings file as it is on disk
+    Settings line_start;     // the settings when the line began
 };
 
 // Sets the process umask for as long as it lives.
@@ -59,7 +58,7 @@ const SavedSetting saved_settings[] = {
     {"cd_mode", &Settings::cd_mode, 0, 1},
     {"be_mode", &Settings::be_mode, 0, 1},
 };
-} // namespace
+}  // namespace
 
 static OpenSession session;
 
@@ -69,28 +68,23 @@ static int session_error(const std::string &name, const std::string &what) {
 }
 
 bool session_name_valid(const std::string &name) {
-    if (name.empty() || name.size() > 100 || name[0] == '.')
-        return false;
-    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos)
-        return false;
+    if (name.empty() || name.size() > 100 || name[0] == '.') return false;
+    if (name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
     for (unsigned char c : name)
-        if (c < 0x20 || c == 0x7F)
-            return false;
+        if (c < 0x20 || c == 0x7F) return false;
     return true;
 }
 
 // $XDG_STATE_HOME (when absolute), else ~/.local/state; "" when there is no home.
 static std::string state_home() {
     const char *xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && xdg[0] == '/')
-        return xdg;
+    if (xdg && xdg[0] == '/') return xdg;
     const char *home = std::getenv("HOME");
     if (!home || !home[0]) {
         const passwd *pw = getpwuid(getuid());
         home = pw ? pw->pw_dir : nullptr;
     }
-    if (!home || !home[0])
-        return "";
+    if (!home || !home[0]) return "";
     return std::string(home) + "/.local/state";
 }
 
@@ -102,11 +96,9 @@ static std::string sessions_root() {
 // mkdir -p with mode 0700 for the folders it makes.
 static int make_folders(const std::string &path) {
     for (size_t at = 1; at <= path.size(); at++) {
-        if (at < path.size() && path[at] != '/')
-            continue;
+        if (at < path.size() && path[at] != '/') continue;
         std::string prefix = path.substr(0, at);
-        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST)
-            return 0;
+        if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return 0;
     }
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -132,43 +124,34 @@ static int parse_settings(const std::string &text, Settings *out) {
     std::vector<bool> seen(sizeof saved_settings / sizeof saved_settings[0]);
     while (at < text.size()) {
         size_t end = text.find('\n', at);
-        if (end == std::string::npos)
-            return 0; // every line ends with a newline
+        if (end == std::string::npos) return 0;  // every line ends with a newline
         std::string line = text.substr(at, end - at);
         at = end + 1;
         if (first) {
-            if (line != settings_magic)
-                return 0;
+            if (line != settings_magic) return 0;
             first = false;
             continue;
         }
         size_t space = line.find(' ');
-        if (space == std::string::npos)
-            return 0;
+        if (space == std::string::npos) return 0;
         std::string name = line.substr(0, space), value = line.substr(space + 1);
         char *stop;
         errno = 0;
         long v = std::strtol(value.c_str(), &stop, 10);
-        if (value.empty() || *stop != '\0' || errno)
-            return 0;
+        if (value.empty() || *stop != '\0' || errno) return 0;
         if (name == "stack_top") {
-            if (seen_top || v < -1 || v > INT32_MAX)
-                return 0;
+            if (seen_top || v < -1 || v > INT32_MAX) return 0;
             s.stack_top = (int32_t)v;
             seen_top = true;
             continue;
         }
         size_t i = 0;
-        while (i < seen.size() && name != saved_settings[i].name)
-            i++;
-        if (i == seen.size() || seen[i] || v < saved_settings[i].lowest ||
-            v > saved_settings[i].highest)
-            return 0;
+        while (i < seen.size() && name != saved_settings[i].name) i++;
+        if (i == seen.size() || seen[i] || v < saved_settings[i].lowest || v > saved_settings[i].highest) return 0;
         seen[i] = true;
         s.*saved_settings[i].field = (int16_t)v;
     }
-    if (first || !seen_top || std::find(seen.begin(), seen.end(), false) != seen.end())
-        return 0;
+    if (first || !seen_top || std::find(seen.begin(), seen.end(), false) != seen.end()) return 0;
     *out = s;
     return 1;
 }
@@ -179,21 +162,18 @@ static void apply_settings(const Settings &saved) {
     set_precision(saved.precision);
     fix_min_exponent = (int16_t)(precision - 1077);
     for (const SavedSetting &s : saved_settings)
-        if (s.field != &Settings::precision)
-            settings.*s.field = saved.*s.field;
+        if (s.field != &Settings::precision) settings.*s.field = saved.*s.field;
     stack_top = saved.stack_top;
 }
 
 static int read_whole_file(const std::string &path, std::string *text) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     text->clear();
     char buffer[4096];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0 || text->size() > 65536) {
             close(fd);
             return n == 0;
@@ -206,13 +186,11 @@ static int read_whole_file(const std::string &path, std::string *text) {
 static int write_settings_file(const std::string &dir, int dir_fd, const std::string &text) {
     std::string tmp = dir + "/settings.tmp", path = dir + "/settings";
     int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return 0;
+    if (fd < 0) return 0;
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             int saved = errno ? errno : EIO;
             close(fd);
@@ -228,16 +206,14 @@ static int write_settings_file(const std::string &dir, int dir_fd, const std::st
         errno = saved;
         return 0;
     }
-    if (rename(tmp.c_str(), path.c_str()) != 0)
-        return 0;
+    if (rename(tmp.c_str(), path.c_str()) != 0) return 0;
     return fsync(dir_fd) == 0;
 }
 
 // Checks a record file's header: a numbra record file with 1083-byte
 // records, and a length that matches its record count unless a journal is
 // to cut it back. *count receives the count.
-static int check_record_file(const std::string &path, bool exact_length, int32_t *count,
-                             std::string *why) {
+static int check_record_file(const std::string &path, bool exact_length, int32_t *count, std::string *why) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         *why = path + ": " + std::strerror(errno);
@@ -267,8 +243,7 @@ static int check_record_file(const std::string &path, bool exact_length, int32_t
 }
 
 static void release_folder() {
-    if (session.dir_fd >= 0)
-        close(session.dir_fd); // also drops the lock
+    if (session.dir_fd >= 0) close(session.dir_fd);  // also drops the lock
     session.dir_fd = -1;
 }
 
@@ -278,8 +253,7 @@ static int create_session_files(const std::string &dir) {
     UmaskGuard mask(077);
     for (const char *name : {"STACK.VAR", "REG.VAR"}) {
         std::string path = dir + "/" + name;
-        if (!record_file_create(path.c_str(), number_record_size, ' '))
-            return 0;
+        if (!record_file_create(path.c_str(), number_record_size, ' ')) return 0;
     }
     return 1;
 }
@@ -291,16 +265,13 @@ static int recover_and_check(const std::string &name, const std::string &dir, st
     std::string journal_path = dir + "/journal";
     std::vector<JournalEntry> entries;
     if (!journal_read(journal_path.c_str(), &entries))
-        return session_error(name, journal_path +
-                                       ": not a journal of numbra; refusing to use the session");
+        return session_error(name, journal_path + ": not a journal of numbra; refusing to use the session");
     std::string why;
     int32_t counts[2];
     for (int f = 0; f < 2; f++) {
-        bool grew = std::any_of(entries.begin(), entries.end(), [f](const JournalEntry &e) {
-            return e.kind == 'G' && e.file == f;
-        });
-        if (!check_record_file(paths[f], !grew, &counts[f], &why))
-            return session_error(name, why);
+        bool grew = std::any_of(entries.begin(), entries.end(),
+                                [f](const JournalEntry &e) { return e.kind == 'G' && e.file == f; });
+        if (!check_record_file(paths[f], !grew, &counts[f], &why)) return session_error(name, why);
     }
     if (!read_whole_file(dir + "/settings", text))
         return session_error(name, dir + "/settings: " + std::strerror(errno ? errno : EIO));
@@ -309,42 +280,33 @@ static int recover_and_check(const std::string &name, const std::string &dir, st
         return session_error(name, dir + "/settings: not a settings file of numbra (damaged)");
     if (!entries.empty()) {
         const char *cpaths[2] = {paths[0].c_str(), paths[1].c_str()};
-        if (!journal_play_back(entries, cpaths, 2))
-            return session_error(name, "cannot roll back the unfinished line");
+        if (!journal_play_back(entries, cpaths, 2)) return session_error(name, "cannot roll back the unfinished line");
         for (const JournalEntry &e : entries)
-            if (e.kind == 'S' && parse_settings(e.bytes, &parsed))
-                *text = e.bytes;
-        if (!write_settings_file(dir, session.dir_fd, *text) ||
-            !journal_clear_file(journal_path.c_str()))
-            return session_error(name, std::string("cannot roll back the unfinished line: ") +
-                                           std::strerror(errno));
+            if (e.kind == 'S' && parse_settings(e.bytes, &parsed)) *text = e.bytes;
+        if (!write_settings_file(dir, session.dir_fd, *text) || !journal_clear_file(journal_path.c_str()))
+            return session_error(name, std::string("cannot roll back the unfinished line: ") + std::strerror(errno));
         for (int f = 0; f < 2; f++)
-            if (!check_record_file(paths[f], true, &counts[f], &why))
-                return session_error(name, why);
+            if (!check_record_file(paths[f], true, &counts[f], &why)) return session_error(name, why);
     }
     if (parsed.stack_top >= counts[0])
-        return session_error(name,
-                             dir + "/settings: the stack depth does not match STACK.VAR (damaged)");
+        return session_error(name, dir + "/settings: the stack depth does not match STACK.VAR (damaged)");
     return 1;
 }
 
 int session_open(const char *name_text) {
     std::string name = name_text;
     std::string root = sessions_root();
-    if (root.empty())
-        return session_error(name, "no home folder for the saved sessions");
+    if (root.empty()) return session_error(name, "no home folder for the saved sessions");
     std::string dir = root + "/" + name;
     {
         UmaskGuard mask(077);
-        if (!make_folders(dir))
-            return session_error(name, dir + ": " + std::strerror(errno));
+        if (!make_folders(dir)) return session_error(name, dir + ": " + std::strerror(errno));
     }
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         session_error(name, dir + ": " + std::strerror(errno));
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return 0;
     }
     if (st.st_uid != getuid()) {
@@ -353,8 +315,7 @@ int session_open(const char *name_text) {
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
-        return session_error(name, errno == EWOULDBLOCK ? "in use by another numbra"
-                                                        : std::strerror(errno));
+        return session_error(name, errno == EWOULDBLOCK ? "in use by another numbra" : std::strerror(errno));
     }
     session.dir_fd = fd;
     session.dir = dir;
@@ -369,11 +330,9 @@ int session_open(const char *name_text) {
             int32_t count;
             std::string why;
             std::string path = dir + file;
-            if (access(path.c_str(), F_OK) == 0 &&
-                (!check_record_file(path, true, &count, &why) || count > 0)) {
+            if (access(path.c_str(), F_OK) == 0 && (!check_record_file(path, true, &count, &why) || count > 0)) {
                 release_folder();
-                return session_error(
-                    name, path + ": record file without a settings file; refusing to use it");
+                return session_error(name, path + ": record file without a settings file; refusing to use it");
             }
         }
         if (!journal_clear_file((dir + "/journal").c_str()) || !create_session_files(dir)) {
@@ -391,7 +350,7 @@ int session_open(const char *name_text) {
     session.paths[1] = dir + "/REG.VAR";
     const char *stack_path = session.paths[0].c_str(), *register_path = session.paths[1].c_str();
     settings = Settings{};
-    set_signal_cleanup(nullptr); // a signal keeps the session: the journal undoes a line cut short
+    set_signal_cleanup(nullptr);  // a signal keeps the session: the journal undoes a line cut short
     if (!(stack_file = record_file_open(stack_path, 10))) {
         release_folder();
         return 0;
@@ -425,13 +384,10 @@ int session_open(const char *name_text) {
     return 1;
 }
 
-bool session_is_open() {
-    return session.open;
-}
+bool session_is_open() { return session.open; }
 
 void session_line_begin() {
-    if (!session.open)
-        return;
+    if (!session.open) return;
     journal_begin(&session.journal);
     session.line_start = settings;
 }
@@ -448,8 +404,7 @@ static int save_line(bool *settings_replaced) {
         say(msg_disk_error, "journal", std::strerror(errno));
         return 0;
     }
-    if (!record_file_flush(stack_file) || !record_file_flush(register_file))
-        return 0;
+    if (!record_file_flush(stack_file) || !record_file_flush(register_file)) return 0;
     RecordFile *files[2] = {stack_file, register_file};
     for (int f = 0; f < 2; f++)
         if (journal_file_changed(&session.journal, f) && fsync(files[f]->stream) != 0) {
@@ -472,19 +427,15 @@ static int save_line(bool *settings_replaced) {
 }
 
 int session_line_end(bool disk_error) {
-    if (!session.open)
-        return 1;
+    if (!session.open) return 1;
     bool settings_replaced = false;
-    if (!disk_error && save_line(&settings_replaced))
-        return 1;
+    if (!disk_error && save_line(&settings_replaced)) return 1;
     // Back to the state before the line, on disk and in memory.
     settings = session.line_start;
     bool restored = journal_undo(&session.journal);
-    if (restored && settings_replaced)
-        restored = write_settings_file(session.dir, session.dir_fd, session.saved_text);
+    if (restored && settings_replaced) restored = write_settings_file(session.dir, session.dir_fd, session.saved_text);
     if (!restored) {
-        session_error(session.name, std::string("cannot put the files back: ") +
-                                        std::strerror(errno) +
+        session_error(session.name, std::string("cannot put the files back: ") + std::strerror(errno) +
                                         "; the next start rolls the line back");
         return 0;
     }
@@ -494,10 +445,8 @@ int session_line_end(bool disk_error) {
 
 void session_close() {
     journal_close(&session.journal);
-    if (stack_file)
-        record_file_close(stack_file);
-    if (register_file)
-        record_file_close(register_file);
+    if (stack_file) record_file_close(stack_file);
+    if (register_file) record_file_close(register_file);
     stack_file = register_file = nullptr;
     release_folder();
     session.open = false;
@@ -507,12 +456,10 @@ void session_close() {
 static long long folder_bytes(const std::string &dir) {
     long long total = 0;
     DIR *d = opendir(dir.c_str());
-    if (!d)
-        return 0;
+    if (!d) return 0;
     while (const dirent *e = readdir(d)) {
         struct stat st;
-        if (lstat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            total += st.st_size;
+        if (lstat((dir + "/" + e->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) total += st.st_size;
     }
     closedir(d);
     return total;
@@ -524,15 +471,14 @@ int list_sessions() {
     if (DIR *d = root.empty() ? nullptr : opendir(root.c_str())) {
         while (const dirent *e = readdir(d)) {
             struct stat st;
-            if (session_name_valid(e->d_name) &&
-                lstat((root + "/" + e->d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            if (session_name_valid(e->d_name) && lstat((root + "/" + e->d_name).c_str(), &st) == 0 &&
+                S_ISDIR(st.st_mode))
                 names.push_back(e->d_name);
         }
         closedir(d);
     }
     std::sort(names.begin(), names.end());
-    if (!names.empty())
-        std::printf("%-20s %10s %12s\n", "SESSION", "DEPTH", "BYTES");
+    if (!names.empty()) std::printf("%-20s %10s %12s\n", "SESSION", "DEPTH", "BYTES");
     for (const std::string &name : names) {
         std::string text;
         Settings s;
@@ -551,19 +497,15 @@ int delete_session(const char *name_text) {
     std::string dir = root + "/" + name;
     int fd = root.empty() ? -1 : open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return session_error(name, errno == ENOENT || root.empty() ? "no such session"
-                                                                   : std::strerror(errno)),
-               1;
+        return session_error(name, errno == ENOENT || root.empty() ? "no such session" : std::strerror(errno)), 1;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         close(fd);
         return session_error(name, "in use by another numbra; not deleted"), 1;
     }
-    for (const char *file : session_file_names)
-        (void)unlinkat(fd, file, 0);
+    for (const char *file : session_file_names) (void)unlinkat(fd, file, 0);
     int removed = rmdir(dir.c_str()) == 0;
     int error = errno;
     close(fd);
-    if (!removed)
-        return session_error(name, dir + ": " + std::strerror(error)), 1;
+    if (!removed) return session_error(name, dir + ": " + std::strerror(error)), 1;
     return 0;
 }

@@ -11,21 +11,18 @@ static const char journal_magic[8] = {'N', 'B', 'J', 'R', 'N', 'L', '1', '\n'};
 enum { entry_head = 12, entry_tail = 4 };
 
 static void put_le(uint8_t *p, uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; i++)
-        p[i] = (uint8_t)(v >> (8 * i));
+    for (int i = 0; i < bytes; i++) p[i] = (uint8_t)(v >> (8 * i));
 }
 
 static uint32_t get_le(const uint8_t *p, int bytes) {
     uint32_t v = 0;
-    for (int i = 0; i < bytes; i++)
-        v |= (uint32_t)p[i] << (8 * i);
+    for (int i = 0; i < bytes; i++) v |= (uint32_t)p[i] << (8 * i);
     return v;
 }
 
 static uint32_t fnv1a(const uint8_t *p, size_t n) {
     uint32_t h = 2166136261u;
-    for (size_t i = 0; i < n; i++)
-        h = (h ^ p[i]) * 16777619u;
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 16777619u;
     return h;
 }
 
@@ -33,11 +30,9 @@ static int pwrite_all(int fd, const void *data, size_t size, off_t offset) {
     const uint8_t *p = (const uint8_t *)data;
     while (size > 0) {
         ssize_t n = pwrite(fd, p, size, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            if (n == 0)
-                errno = EIO;
+            if (n == 0) errno = EIO;
             return 0;
         }
         p += n, size -= (size_t)n, offset += n;
@@ -63,10 +58,8 @@ static void serialize(const JournalEntry &e, std::string *out) {
 // Forgets the queued entries: the records they cover count as not kept.
 static void drop_pending(RecordJournal *j) {
     for (const JournalEntry &e : j->pending) {
-        if (e.kind == 'R')
-            j->journaled[e.file].erase(e.value);
-        if (e.kind == 'G')
-            j->grown[e.file] = false;
+        if (e.kind == 'R') j->journaled[e.file].erase(e.value);
+        if (e.kind == 'G') j->grown[e.file] = false;
     }
     j->pending.clear();
 }
@@ -74,11 +67,9 @@ static void drop_pending(RecordJournal *j) {
 // Appends the queued entries and flushes the journal file. On failure the
 // entries are dropped, and the records they cover are known as not kept.
 static int flush_entries(RecordJournal *j) {
-    if (j->pending.empty())
-        return 1;
+    if (j->pending.empty()) return 1;
     std::string block;
-    for (const JournalEntry &e : j->pending)
-        serialize(e, &block);
+    for (const JournalEntry &e : j->pending) serialize(e, &block);
     if (!pwrite_all(j->fd, block.data(), block.size(), j->length) || fsync(j->fd) != 0) {
         int saved = errno;
         (void)!ftruncate(j->fd, j->length);
@@ -88,16 +79,14 @@ static int flush_entries(RecordJournal *j) {
     }
     j->length += (off_t)block.size();
     for (const JournalEntry &e : j->pending)
-        if (e.kind != 'S')
-            j->changed[e.file] = true;
+        if (e.kind != 'S') j->changed[e.file] = true;
     j->pending.clear();
     return 1;
 }
 
 static int file_index(const RecordJournal *j, const RecordFile *file) {
     for (int i = 0; i < journal_max_files; i++)
-        if (j->files[i] == file)
-            return i;
+        if (j->files[i] == file) return i;
     return -1;
 }
 
@@ -106,17 +95,14 @@ static int file_index(const RecordJournal *j, const RecordFile *file) {
 // old bytes cannot be read.
 static int keep_if_changed(RecordJournal *j, int f, int32_t k, const uint8_t *bytes) {
     RecordFile *file = j->files[f];
-    if (k >= j->start_count[f] || j->journaled[(size_t)f].count(k))
-        return 1;
+    if (k >= j->start_count[f] || j->journaled[(size_t)f].count(k)) return 1;
     std::string old(file->record_size, '\0');
     off_t offset = 7 + (off_t)k * file->record_size;
     if (pread(file->stream, old.data(), old.size(), offset) != (ssize_t)old.size()) {
-        if (!errno)
-            errno = EIO;
+        if (!errno) errno = EIO;
         return 0;
     }
-    if (std::memcmp(old.data(), bytes, old.size()) == 0)
-        return 1;
+    if (std::memcmp(old.data(), bytes, old.size()) == 0) return 1;
     j->journaled[(size_t)f].insert(k);
     j->pending.push_back({'R', (uint8_t)f, k, std::move(old)});
     return 1;
@@ -127,13 +113,11 @@ static int keep_if_changed(RecordJournal *j, int f, int32_t k, const uint8_t *by
 static int keep_cached_changes(RecordJournal *j) {
     for (int f = 0; f < journal_max_files; f++) {
         RecordFile *file = j->files[f];
-        if (!file)
-            continue;
+        if (!file) continue;
         for (uint16_t i = 0; i < file->slot_count; i++) {
             const uint8_t *slot = file->cache + (size_t)i * file->slot_size;
             int32_t tag = (int32_t)get_le(slot, 4);
-            if (tag >= 0 && !keep_if_changed(j, f, tag, slot + 4))
-                return 0;
+            if (tag >= 0 && !keep_if_changed(j, f, tag, slot + 4)) return 0;
         }
     }
     return 1;
@@ -142,8 +126,7 @@ static int keep_cached_changes(RecordJournal *j) {
 static void on_growth(void *context, const RecordFile *file, int32_t) {
     RecordJournal *j = (RecordJournal *)context;
     int f = file_index(j, file);
-    if (f < 0 || j->grown[f])
-        return;
+    if (f < 0 || j->grown[f]) return;
     j->grown[f] = true;
     j->pending.push_back({'G', (uint8_t)f, j->start_count[f], {}});
 }
@@ -154,12 +137,10 @@ static void on_growth(void *context, const RecordFile *file, int32_t) {
 static int on_write(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes) {
     RecordJournal *j = (RecordJournal *)context;
     int f = file_index(j, file);
-    if (f < 0)
-        return 1;
+    if (f < 0) return 1;
     if (k >= 0) {
         size_t queued = j->pending.size();
-        if (!keep_if_changed(j, f, k, bytes) ||
-            (j->pending.size() > queued && !keep_cached_changes(j))) {
+        if (!keep_if_changed(j, f, k, bytes) || (j->pending.size() > queued && !keep_cached_changes(j))) {
             int saved = errno;
             drop_pending(j);
             errno = saved;
@@ -174,13 +155,12 @@ int journal_open(RecordJournal *j, const char *path, RecordFile *const files[], 
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0) {
         std::fprintf(stderr, "numbra: %s: %s\n", path, std::strerror(errno));
-        if (fd >= 0)
-            close(fd);
+        if (fd >= 0) close(fd);
         return 0;
     }
     if (st.st_size < (off_t)sizeof journal_magic) {
-        if (!pwrite_all(fd, journal_magic, sizeof journal_magic, 0) ||
-            ftruncate(fd, sizeof journal_magic) != 0 || fsync(fd) != 0) {
+        if (!pwrite_all(fd, journal_magic, sizeof journal_magic, 0) || ftruncate(fd, sizeof journal_magic) != 0 ||
+            fsync(fd) != 0) {
             std::fprintf(stderr, "numbra: %s: %s\n", path, std::strerror(errno));
             close(fd);
             return 0;
@@ -201,10 +181,8 @@ int journal_open(RecordJournal *j, const char *path, RecordFile *const files[], 
 
 void journal_close(RecordJournal *j) {
     for (int i = 0; i < journal_max_files; i++)
-        if (j->files[i])
-            record_observer_remove(j->files[i], &j->observers[i]);
-    if (j->fd >= 0)
-        close(j->fd);
+        if (j->files[i]) record_observer_remove(j->files[i], &j->observers[i]);
+    if (j->fd >= 0) close(j->fd);
     j->fd = -1;
 }
 
@@ -225,23 +203,17 @@ int journal_keep_for_commit(RecordJournal *j, const std::string *old_settings) {
         errno = saved;
         return 0;
     }
-    if (old_settings)
-        j->pending.push_back({'S', 0, 0, *old_settings});
+    if (old_settings) j->pending.push_back({'S', 0, 0, *old_settings});
     return flush_entries(j);
 }
 
-bool journal_file_changed(const RecordJournal *j, int file) {
-    return j->changed[file];
-}
+bool journal_file_changed(const RecordJournal *j, int file) { return j->changed[file]; }
 
-bool journal_has_durable_entries(const RecordJournal *j) {
-    return j->length > (off_t)sizeof journal_magic;
-}
+bool journal_has_durable_entries(const RecordJournal *j) { return j->length > (off_t)sizeof journal_magic; }
 
 int journal_commit(RecordJournal *j) {
     if (j->length > (off_t)sizeof journal_magic) {
-        if (ftruncate(j->fd, sizeof journal_magic) != 0 || fsync(j->fd) != 0)
-            return 0;
+        if (ftruncate(j->fd, sizeof journal_magic) != 0 || fsync(j->fd) != 0) return 0;
         j->length = sizeof journal_magic;
     }
     journal_begin(j);
@@ -259,16 +231,12 @@ int journal_undo(RecordJournal *j) {
     std::vector<JournalEntry> entries;
     int ok = journal_read(j->path.c_str(), &entries);
     for (const JournalEntry &e : entries) {
-        if (e.kind != 'R' || e.file >= journal_max_files || !j->files[e.file])
-            continue;
+        if (e.kind != 'R' || e.file >= journal_max_files || !j->files[e.file]) continue;
         RecordFile *file = j->files[e.file];
-        if (!pwrite_all(file->stream, e.bytes.data(), e.bytes.size(),
-                        7 + (off_t)e.value * file->record_size))
-            ok = 0;
+        if (!pwrite_all(file->stream, e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * file->record_size)) ok = 0;
     }
     for (const JournalEntry &e : entries) {
-        if (e.kind != 'G' || e.file >= journal_max_files || !j->files[e.file])
-            continue;
+        if (e.kind != 'G' || e.file >= journal_max_files || !j->files[e.file]) continue;
         RecordFile *file = j->files[e.file];
         if (ftruncate(file->stream, 7 + (off_t)e.value * file->record_size) != 0 ||
             !put_back_count(file->stream, e.value))
@@ -279,8 +247,7 @@ int journal_undo(RecordJournal *j) {
         if (j->files[i]) {
             record_file_drop_cache(j->files[i]);
             j->files[i]->io_error = 0;
-            if (fsync(j->files[i]->stream) != 0)
-                ok = 0;
+            if (fsync(j->files[i]->stream) != 0) ok = 0;
         }
     return ok && journal_commit(j);
 }
@@ -288,36 +255,29 @@ int journal_undo(RecordJournal *j) {
 int journal_read(const char *path, std::vector<JournalEntry> *entries) {
     entries->clear();
     int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
+    if (fd < 0) return errno == ENOENT;
     std::string data;
     char buffer[65536];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
+        if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             close(fd);
             return 0;
         }
-        if (n == 0)
-            break;
+        if (n == 0) break;
         data.append(buffer, (size_t)n);
     }
     close(fd);
-    if (data.size() < sizeof journal_magic)
-        return data.empty();
-    if (std::memcmp(data.data(), journal_magic, sizeof journal_magic) != 0)
-        return 0;
+    if (data.size() < sizeof journal_magic) return data.empty();
+    if (std::memcmp(data.data(), journal_magic, sizeof journal_magic) != 0) return 0;
     const uint8_t *p = (const uint8_t *)data.data();
     size_t at = sizeof journal_magic;
     while (data.size() - at >= entry_head + entry_tail) {
         uint32_t length = get_le(p + at + 8, 4);
-        if (length > data.size() - at - entry_head - entry_tail)
-            break;
+        if (length > data.size() - at - entry_head - entry_tail) break;
         size_t body = entry_head + length;
-        if (get_le(p + at + body, 4) != fnv1a(p + at, body))
-            break;
+        if (get_le(p + at + body, 4) != fnv1a(p + at, body)) break;
         entries->push_back({(char)p[at], p[at + 1], (int32_t)get_le(p + at + 4, 4),
                             std::string((const char *)p + at + entry_head, length)});
         at += body + entry_tail;
@@ -325,8 +285,7 @@ int journal_read(const char *path, std::vector<JournalEntry> *entries) {
     return 1;
 }
 
-int journal_play_back(const std::vector<JournalEntry> &entries, const char *const paths[],
-                      int file_count) {
+int journal_play_back(const std::vector<JournalEntry> &entries, const char *const paths[], int file_count) {
     int fds[journal_max_files] = {-1, -1};
     off_t sizes[journal_max_files] = {};
     uint16_t record_sizes[journal_max_files] = {};
@@ -345,28 +304,21 @@ int journal_play_back(const std::vector<JournalEntry> &entries, const char *cons
     }
     // Every entry must fit the files before anything is changed.
     for (const JournalEntry &e : entries) {
-        if (!ok)
-            break;
-        if (e.kind == 'S')
-            continue;
-        bool fits = (e.kind == 'R' || e.kind == 'G') && e.file < file_count && e.value >= 0 &&
-                    record_sizes[e.file] > 0;
+        if (!ok) break;
+        if (e.kind == 'S') continue;
+        bool fits = (e.kind == 'R' || e.kind == 'G') && e.file < file_count && e.value >= 0 && record_sizes[e.file] > 0;
         if (fits && e.kind == 'R')
             fits = e.bytes.size() == record_sizes[e.file] &&
                    7 + ((off_t)e.value + 1) * record_sizes[e.file] <= sizes[e.file];
-        if (fits && e.kind == 'G')
-            fits = 7 + (off_t)e.value * record_sizes[e.file] <= sizes[e.file];
+        if (fits && e.kind == 'G') fits = 7 + (off_t)e.value * record_sizes[e.file] <= sizes[e.file];
         if (!fits) {
-            std::fprintf(
-                stderr,
-                "numbra: the journal does not fit the record files; refusing to use them\n");
+            std::fprintf(stderr, "numbra: the journal does not fit the record files; refusing to use them\n");
             ok = 0;
         }
     }
     for (const JournalEntry &e : entries)
         if (ok && e.kind == 'R' &&
-            !pwrite_all(fds[e.file], e.bytes.data(), e.bytes.size(),
-                        7 + (off_t)e.value * record_sizes[e.file]))
+            !pwrite_all(fds[e.file], e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * record_sizes[e.file]))
             ok = 0;
     for (const JournalEntry &e : entries)
         if (ok && e.kind == 'G' &&
@@ -375,8 +327,7 @@ int journal_play_back(const std::vector<JournalEntry> &entries, const char *cons
             ok = 0;
     for (int i = 0; i < file_count; i++)
         if (fds[i] >= 0) {
-            if (ok && fsync(fds[i]) != 0)
-                ok = 0;
+            if (ok && fsync(fds[i]) != 0) ok = 0;
             close(fds[i]);
         }
     return ok;
@@ -384,8 +335,7 @@ int journal_play_back(const std::vector<JournalEntry> &entries, const char *cons
 
 int journal_clear_file(const char *path) {
     int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT;
+    if (fd < 0) return errno == ENOENT;
     int ok = ftruncate(fd, sizeof journal_magic) == 0 && fsync(fd) == 0;
     close(fd);
     return ok;

@@ -35,30 +35,28 @@
 constexpr int journal_max_files = 2;
 
 struct JournalEntry {
-    char kind;         // 'R', 'G' or 'S'
-    uint8_t file;      // index into the journal's files ('R', 'G')
-    int32_t value;     // record index ('R') or record count before growth ('G')
-    std::string bytes; // old record ('R'), old settings text ('S')
+    char kind;          // 'R', 'G' or 'S'
+    uint8_t file;       // index into the journal's files ('R', 'G')
+    int32_t value;      // record index ('R') or record count before growth ('G')
+    std::string bytes;  // old record ('R'), old settings text ('S')
 };
 
 struct RecordJournal {
-    int fd = -1; // the journal file
+    int fd = -1;  // the journal file
     std::string path;
-    RecordFile *files[journal_max_files] = {}; // watched files
+    RecordFile *files[journal_max_files] = {};  // watched files
     RecordObserver observers[journal_max_files] = {};
-    int32_t start_count[journal_max_files] = {}; // record counts when the unit began
-    bool grown[journal_max_files] = {};          // a growth entry is kept this unit
-    bool changed[journal_max_files] = {};        // the unit's entries on disk cover this file
-    std::vector<std::unordered_set<int32_t>>
-        journaled;                     // per file: records whose old bytes are kept
-    std::vector<JournalEntry> pending; // entries on their way to the journal file
-    off_t length = 8;                  // bytes of the journal file on disk
+    int32_t start_count[journal_max_files] = {};         // record counts when the unit began
+    bool grown[journal_max_files] = {};                  // a growth entry is kept this unit
+    bool changed[journal_max_files] = {};                // the unit's entries on disk cover this file
+    std::vector<std::unordered_set<int32_t>> journaled;  // per file: records whose old bytes are kept
+    std::vector<JournalEntry> pending;                   // entries on their way to the journal file
+    off_t length = 8;                                    // bytes of the journal file on disk
 };
 
 // Creates the journal file (header only, flushed) if it does not exist, opens
 // it and watches the files. 0 with a line on standard error on failure.
-[[nodiscard]] int journal_open(RecordJournal *journal, const char *path, RecordFile *const files[],
-                               int file_count);
+[[nodiscard]] int journal_open(RecordJournal *journal, const char *path, RecordFile *const files[], int file_count);
 
 // Stops watching and closes the journal file (which stays on disk).
 void journal_close(RecordJournal *journal);
@@ -102,8 +100,8 @@ bool journal_has_durable_entries(const RecordJournal *journal);
 // here) and makes them durable. 0 with a line on standard error when an
 // entry does not fit the files. The caller restores the settings entry and
 // then empties the journal with journal_clear_file.
-[[nodiscard]] int journal_play_back(const std::vector<JournalEntry> &entries,
-                                    const char *const paths[], int file_count);
+[[nodiscard]] int journal_play_back(const std::vector<JournalEntry> &entries, const char *const paths[],
+                                    int file_count);
 
 // Empties the journal file at path (keeps its header) and flushes it.
 [[nodiscard]] int journal_clear_file(const char *path);

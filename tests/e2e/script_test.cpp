@@ -38,10 +38,10 @@ class Script : public ::testing::Test {
 
 struct PlainCase {
     const char *line;
-    const char *expected; // standard output, without the newline
+    const char *expected;  // standard output, without the newline
 };
 
-} // namespace
+}  // namespace
 
 // The plain form: the digits the display mode shows, '-' only for a
 // negative number, a 0 before the point, no separators, e-5 exponents.
@@ -94,10 +94,10 @@ TEST_F(Script, OutputReadsBackIntoPythonDecimalAtFullPrecision) {
         "assert b == Decimal(\"-\" + \"1\" * 1075), b\n"
         "assert c == Decimal(\"142857.\" + \"142857\" * 4 + \"143\"), c\n"
         "print(\"ok\")' ";
-    std::string out = shell(check + "\"$(" + bin() + " -e '1075 PREC SCI 1 3 /')\" \"$(" + bin() +
-                                " -e '1075 PREC SCI 1 9 / CHS 1E1075 *')\" \"$(" + bin() +
-                                " -e '1075 PREC 1E6 7 / 27 FIX')\"",
-                            &status);
+    std::string out =
+        shell(check + "\"$(" + bin() + " -e '1075 PREC SCI 1 3 /')\" \"$(" + bin() +
+                  " -e '1075 PREC SCI 1 9 / CHS 1E1075 *')\" \"$(" + bin() + " -e '1075 PREC 1E6 7 / 27 FIX')\"",
+              &status);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "ok\n");
 }
@@ -108,7 +108,7 @@ TEST_F(Script, LinesAndFilesRunInTheOrderGiven) {
     int status;
     std::string out = shell(bin() + " -e 1 a.nb -e '5 -3 +' -- -x 2>&1", &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out, "20.00\n"); // 1, then 2 3 + gives 5, then 5 -3 + gives 2, times 10
+    EXPECT_EQ(out, "20.00\n");  // 1, then 2 3 + gives 5, then 5 -3 + gives 2, times 10
     out = shell("printf '4\\n' | " + bin() + " -e 3 - -e '*' 2>&1", &status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(out, "12.00\n");
@@ -156,8 +156,7 @@ TEST_F(Script, StopOnErrorRunsNoFurtherLineAndPrintsNoResult) {
 
 TEST_F(Script, BadOptionsAndUnreadableFilesExitWithTwo) {
     const std::vector<std::vector<std::string>> bad = {
-        {"-x"},         {"-e"},           {"--session"}, {"--frobnicate"},
-        {"missing.nb"}, {"-e", "1", "."}, {"-s", "a/b"}};
+        {"-x"}, {"-e"}, {"--session"}, {"--frobnicate"}, {"missing.nb"}, {"-e", "1", "."}, {"-s", "a/b"}};
     for (const auto &args : bad) {
         RunResult r = run_numbra("", args);
         EXPECT_EQ(r.status, 2) << args[0];
@@ -184,8 +183,7 @@ TEST_F(Script, ParallelScriptsInOneFolder) {
                           "cat out.1 out.8; ls";
     std::string out = shell(command, &status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(out,
-              "5913.13\n5920.13\nout.1\nout.2\nout.3\nout.4\nout.5\nout.6\nout.7\nout.8\ntmp\n");
+    EXPECT_EQ(out, "5913.13\n5920.13\nout.1\nout.2\nout.3\nout.4\nout.5\nout.6\nout.7\nout.8\ntmp\n");
     EXPECT_EQ(shell("ls -A tmp", &status), "");
 }
 
@@ -205,8 +203,7 @@ TEST_F(Script, SignalRemovesThePrivateFolder) {
     bool seen = false;
     for (int i = 0; i < 500 && !seen; i++) {
         seen = shell("ls tmp/*/REG.VAR 2>/dev/null", &status) != "";
-        if (!seen)
-            usleep(10000);
+        if (!seen) usleep(10000);
     }
     EXPECT_TRUE(seen);
     kill(p.pid, SIGTERM);

@@ -44,8 +44,7 @@ class Session : public ::testing::Test {
     RunResult run(const std::string &name, const std::vector<std::string> &lines,
                   const std::vector<std::string> &extra = {}) {
         std::vector<std::string> args = {"-s", name};
-        for (const std::string &l : lines)
-            args.insert(args.end(), {"-e", l});
+        for (const std::string &l : lines) args.insert(args.end(), {"-e", l});
         args.insert(args.end(), extra.begin(), extra.end());
         return run_numbra("", args);
     }
@@ -56,16 +55,13 @@ class Session : public ::testing::Test {
         return r.out;
     }
     // What a fresh calculator lists for the same stack.
-    std::string listing(const std::string &line) {
-        return run_numbra("", {"-e", line + " SHOWS"}).out;
-    }
+    std::string listing(const std::string &line) { return run_numbra("", {"-e", line + " SHOWS"}).out; }
 
     // Waits until the session's journal holds entries (the line has started
     // to change the record files).
     bool journal_in_use(const std::string &name) {
         for (int i = 0; i < 1000; i++) {
-            if (file_size(folder(name) + "/journal") > 8)
-                return true;
+            if (file_size(folder(name) + "/journal") > 8) return true;
             usleep(10000);
         }
         return false;
@@ -76,12 +72,11 @@ class Session : public ::testing::Test {
 
 std::string numbers(int from, int to) {
     std::string line;
-    for (int i = from; i <= to; i++)
-        line += std::to_string(i) + " ";
+    for (int i = from; i <= to; i++) line += std::to_string(i) + " ";
     return line;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(Session, KeepsStackRegistersAndSettings) {
     RunResult r = run("work", {"40 PREC SCI 2 SQRT", "7 5 STO 12 CF 3 PF CD BE"});
@@ -121,8 +116,7 @@ TEST_F(Session, InteractiveSessionAndPipedTranscript) {
     EXPECT_EQ(transcript_of(r.out), "0> 2 3\n     3.00\n2> \n");
     r = run_numbra("+\n", {"--session=t"});
     const std::string banner_end = "QUIT or EXIT leaves.\n";
-    EXPECT_EQ(r.out.substr(r.out.find(banner_end) + banner_end.size()),
-              "     3.00\n2> +\n     5.00\n1> \n");
+    EXPECT_EQ(r.out.substr(r.out.find(banner_end) + banner_end.size()), "     3.00\n2> +\n     5.00\n1> \n");
 }
 
 TEST_F(Session, SurvivesKillBetweenLines) {
@@ -135,7 +129,7 @@ TEST_F(Session, SurvivesKillBetweenLines) {
     EXPECT_EQ(finish_numbra(p), 128 + SIGKILL);
     RunResult r = run("k", {"3 RCL"});
     EXPECT_EQ(r.out, "7.7e1\n");
-    EXPECT_EQ(stack_of("k"), listing("5 PREC SCI " + numbers(101, 130) + "77")); // 3 RCL pushed 77
+    EXPECT_EQ(stack_of("k"), listing("5 PREC SCI " + numbers(101, 130) + "77"));  // 3 RCL pushed 77
 }
 
 // kill -9 in the middle of a line that has already written changed records
@@ -151,8 +145,7 @@ TEST_F(Session, SurvivesKillInTheMiddleOfALine) {
     bool changed = false;
     for (int i = 0; i < 1000 && !changed; i++) {
         changed = read_file(folder("m") + "/STACK.VAR") != before;
-        if (!changed)
-            usleep(10000);
+        if (!changed) usleep(10000);
     }
     EXPECT_TRUE(changed);
     kill(p.pid, SIGKILL);
@@ -173,16 +166,13 @@ TEST_F(Session, FileSizeLimitInTheMiddleOfALineKeepsTheLastGoodState) {
     // 51 entries do not fit in 40 kB; the old records and the settings do.
     RunningNumbra p = start_numbra(dir_, {"-s", "f", "-q"}, 40 * 1024);
     std::string dups;
-    for (int i = 0; i < 50; i++)
-        dups += "DUP ";
+    for (int i = 0; i < 50; i++) dups += "DUP ";
     send_input(p, "CLST FIX 1 " + dups + "\n");
     send_input(p, "7 +\n");
     std::string err;
     EXPECT_EQ(finish_numbra(p, &err), 1);
     EXPECT_NE(err.find("** Disk error on STACK.VAR: File too large **"), std::string::npos) << err;
-    EXPECT_NE(err.find("** Line not saved; the session is as it was before it **"),
-              std::string::npos)
-        << err;
+    EXPECT_NE(err.find("** Line not saved; the session is as it was before it **"), std::string::npos) << err;
     // The next line ran on the state before the failed one.
     EXPECT_EQ(p.output, "2.7e1\n");
     EXPECT_EQ(read_file(folder("f") + "/settings"), settings_before);
@@ -193,7 +183,7 @@ TEST_F(Session, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
     struct Damage {
         const char *name;
         const char *file;
-        long offset; // where to write the bytes; -1 appends
+        long offset;  // where to write the bytes; -1 appends
         std::string bytes;
     };
     const Damage damages[] = {
@@ -218,16 +208,13 @@ TEST_F(Session, DamagedOrForeignFilesAreRefusedAndLeftAlone) {
         }
         std::string files[4];
         const char *names[4] = {"STACK.VAR", "REG.VAR", "settings", "journal"};
-        for (int i = 0; i < 4; i++)
-            files[i] = read_file(folder(name) + "/" + names[i]);
+        for (int i = 0; i < 4; i++) files[i] = read_file(folder(name) + "/" + names[i]);
         RunResult r = run(name, {"DROP 9"});
         EXPECT_EQ(r.status, 1) << d.name;
         EXPECT_EQ(r.out, "") << d.name;
-        EXPECT_NE(r.err.find("session '" + name + "'"), std::string::npos)
-            << d.name << ": " << r.err;
+        EXPECT_NE(r.err.find("session '" + name + "'"), std::string::npos) << d.name << ": " << r.err;
         for (int i = 0; i < 4; i++)
-            EXPECT_EQ(read_file(folder(name) + "/" + names[i]), files[i])
-                << d.name << " " << names[i];
+            EXPECT_EQ(read_file(folder(name) + "/" + names[i]), files[i]) << d.name << " " << names[i];
     }
 }
 
@@ -266,12 +253,11 @@ TEST_F(Session, ListAndDelete) {
     long beta = file_size(folder("beta") + "/STACK.VAR") + file_size(folder("beta") + "/REG.VAR") +
                 file_size(folder("beta") + "/settings") + file_size(folder("beta") + "/journal");
     char expected[256];
-    std::snprintf(
-        expected, sizeof expected, "%-20s %10s %12s\n%-20s %10d %12ld\n%-20s %10d %12ld\n",
-        "SESSION", "DEPTH", "BYTES", "alpha", 0,
-        file_size(folder("alpha") + "/STACK.VAR") + file_size(folder("alpha") + "/REG.VAR") +
-            file_size(folder("alpha") + "/settings") + file_size(folder("alpha") + "/journal"),
-        "beta", 3, beta);
+    std::snprintf(expected, sizeof expected, "%-20s %10s %12s\n%-20s %10d %12ld\n%-20s %10d %12ld\n", "SESSION",
+                  "DEPTH", "BYTES", "alpha", 0,
+                  file_size(folder("alpha") + "/STACK.VAR") + file_size(folder("alpha") + "/REG.VAR") +
+                      file_size(folder("alpha") + "/settings") + file_size(folder("alpha") + "/journal"),
+                  "beta", 3, beta);
     EXPECT_EQ(r.out, expected);
     r = run_numbra("", {"--delete-session", "beta"});
     EXPECT_EQ(r.status, 0);

@@ -39,7 +39,7 @@ class HistoryFile : public ::testing::Test {
     std::string dir_, path_;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(HistoryFile, LastTenLinesFillTheRingOldestFirst) {
     std::ofstream(path_) << "old\n1\n2\n3\n\n   \n\x01"
@@ -49,8 +49,7 @@ TEST_F(HistoryFile, LastTenLinesFillTheRingOldestFirst) {
     EXPECT_STREQ(history[history_index], "12");
     const char *expected[] = {"12", "11", "10", "9", "8", "7", "6", "5"};
     for (int i = 0; i < 8; i++)
-        EXPECT_STREQ(history[(history_index + history_slots - i) % history_slots], expected[i])
-            << i;
+        EXPECT_STREQ(history[(history_index + history_slots - i) % history_slots], expected[i]) << i;
     EXPECT_STREQ(history[(history_index + history_slots - 8) % history_slots], "");
 }
 
@@ -59,8 +58,7 @@ TEST_F(HistoryFile, FilePastItsCapIsCutBackToItsLastLines) {
     for (int i = 1; i <= history_file_cap + 500; i++) {
         std::string line = std::to_string(i) + " DUP\n";
         text += line;
-        if (i > 500)
-            kept += line;
+        if (i > 500) kept += line;
     }
     std::ofstream(path_) << text;
     history_file_load();

@@ -33,8 +33,7 @@ struct CrashAt {
     int seen = 0;
     static int on_write(void *self, const RecordFile *, int32_t, const uint8_t *) {
         auto *c = static_cast<CrashAt *>(self);
-        if (++c->seen == c->n)
-            _exit(7);
+        if (++c->seen == c->n) _exit(7);
         return 1;
     }
 };
@@ -51,10 +50,8 @@ class RecordJournalTest : public ::testing::Test {
         console_capture(&output_);
         // A holds 15 records, B 5, all written out.
         ASSERT_TRUE(open_files());
-        for (int32_t k = 0; k < 15; k++)
-            std::memset(record_fetch(files_[0], k), 'a' + k, size);
-        for (int32_t k = 0; k < 5; k++)
-            std::memset(record_fetch(files_[1], k), 'A' + k, size);
+        for (int32_t k = 0; k < 15; k++) std::memset(record_fetch(files_[0], k), 'a' + k, size);
+        for (int32_t k = 0; k < 5; k++) std::memset(record_fetch(files_[1], k), 'A' + k, size);
         close_files();
         before_[0] = read_bytes(paths_[0]);
         before_[1] = read_bytes(paths_[1]);
@@ -63,36 +60,29 @@ class RecordJournalTest : public ::testing::Test {
         close_files();
         record_files_remove_all_now();
         console_capture(nullptr);
-        for (const std::string &p : {paths_[0], paths_[1], journal_path_})
-            unlink(p.c_str());
+        for (const std::string &p : {paths_[0], paths_[1], journal_path_}) unlink(p.c_str());
         rmdir(dir_.c_str());
     }
 
     bool open_files() {
         for (int i = 0; i < 2; i++) {
-            if (access(paths_[i].c_str(), F_OK) != 0 &&
-                !record_file_create(paths_[i].c_str(), size, ' '))
-                return false;
-            if (!(files_[i] = record_file_open(paths_[i].c_str(), 10)))
-                return false;
+            if (access(paths_[i].c_str(), F_OK) != 0 && !record_file_create(paths_[i].c_str(), size, ' ')) return false;
+            if (!(files_[i] = record_file_open(paths_[i].c_str(), 10))) return false;
         }
         return true;
     }
     void close_files() {
         for (RecordFile *&f : files_)
-            if (f)
-                record_file_close(f), f = nullptr;
+            if (f) record_file_close(f), f = nullptr;
     }
 
     // A unit of work that changes, evicts and grows both files, then writes
     // the caches back and makes the files durable.
     void work_and_flush(bool kept_for_commit = false) {
         for (int round = 0; round < 2; round++)
-            for (int32_t k = 0; k < 15; k++)
-                std::memset(record_fetch(files_[0], k), 'm' + k + round, size);
+            for (int32_t k = 0; k < 15; k++) std::memset(record_fetch(files_[0], k), 'm' + k + round, size);
         std::memset(record_fetch(files_[0], 29), 'z', size);
-        for (int32_t k = 0; k < 5; k++)
-            (void)record_fetch(files_[1], k); // handed out, unchanged
+        for (int32_t k = 0; k < 5; k++) (void)record_fetch(files_[1], k);  // handed out, unchanged
         std::memset(record_fetch(files_[1], 2), '#', size);
         std::memset(record_fetch(files_[1], 11), '$', size);
         if (kept_for_commit) {
@@ -115,10 +105,10 @@ class RecordJournalTest : public ::testing::Test {
 
     std::string dir_, paths_[2], journal_path_, before_[2], output_;
     RecordFile *files_[2] = {};
-    RecordJournal *journal_ = nullptr; // the journal of the unit in work_and_flush
+    RecordJournal *journal_ = nullptr;  // the journal of the unit in work_and_flush
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(RecordJournalTest, CrashBeforeAnyWriteOfTheUnitIsRolledBack) {
     for (bool kept_for_commit : {false, true}) {
@@ -127,24 +117,20 @@ TEST_F(RecordJournalTest, CrashBeforeAnyWriteOfTheUnitIsRolledBack) {
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
-                if (!open_files())
-                    _exit(1);
+                if (!open_files()) _exit(1);
                 RecordJournal journal;
-                if (!journal_open(&journal, journal_path_.c_str(), files_, 2))
-                    _exit(1);
+                if (!journal_open(&journal, journal_path_.c_str(), files_, 2)) _exit(1);
                 journal_ = &journal;
                 CrashAt crash{n};
                 RecordObserver observers[2];
                 for (int i = 0; i < 2; i++) {
-                    observers[i] =
-                        RecordObserver{&crash, nullptr, nullptr, CrashAt::on_write, nullptr};
-                    record_observer_add(files_[i], &observers[i]); // told after the journal
+                    observers[i] = RecordObserver{&crash, nullptr, nullptr, CrashAt::on_write, nullptr};
+                    record_observer_add(files_[i], &observers[i]);  // told after the journal
                 }
                 journal_begin(&journal);
                 work_and_flush(kept_for_commit);
-                if (::testing::Test::HasFailure())
-                    _exit(1);
-                _exit(3); // every write done, the journal not yet emptied
+                if (::testing::Test::HasFailure()) _exit(1);
+                _exit(3);  // every write done, the journal not yet emptied
             }
             int status = 0;
             ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -172,7 +158,7 @@ TEST_F(RecordJournalTest, FinishedUnitKeepsItsChanges) {
     EXPECT_EQ(a.size(), 7u + 30u * size);
     EXPECT_EQ(b.size(), 7u + 12u * size);
     EXPECT_EQ(read_bytes(journal_path_).size(), 8u);
-    recover(); // an empty journal changes nothing
+    recover();  // an empty journal changes nothing
     EXPECT_EQ(read_bytes(paths_[0]), a);
     EXPECT_EQ(read_bytes(paths_[1]), b);
 }
@@ -183,12 +169,11 @@ TEST_F(RecordJournalTest, UndoInTheRunningProcessGivesTheOldFiles) {
     ASSERT_EQ(journal_open(&journal, journal_path_.c_str(), files_, 2), 1);
     journal_begin(&journal);
     work_and_flush();
-    std::memset(record_fetch(files_[0], 4), '!', size); // a change still in the cache
+    std::memset(record_fetch(files_[0], 4), '!', size);  // a change still in the cache
     ASSERT_EQ(journal_undo(&journal), 1);
     EXPECT_EQ(files_[0]->record_count, 15);
     EXPECT_EQ(files_[1]->record_count, 5);
-    EXPECT_EQ(std::string((const char *)record_fetch(files_[0], 4), size),
-              std::string(size, 'a' + 4));
+    EXPECT_EQ(std::string((const char *)record_fetch(files_[0], 4), size), std::string(size, 'a' + 4));
     journal_close(&journal);
     close_files();
     EXPECT_EQ(read_bytes(paths_[0]), before_[0]);
@@ -201,14 +186,14 @@ TEST_F(RecordJournalTest, SettingsEntryAndTornTailAreReadBack) {
     ASSERT_EQ(journal_open(&journal, journal_path_.c_str(), files_, 2), 1);
     journal_begin(&journal);
     std::memset(record_fetch(files_[1], 0), '%', size);
-    (void)record_fetch(files_[1], 1); // handed out, unchanged: not kept
+    (void)record_fetch(files_[1], 1);  // handed out, unchanged: not kept
     const std::string old_settings = "old settings\n";
     ASSERT_EQ(journal_keep_for_commit(&journal, &old_settings), 1);
     ASSERT_EQ(record_file_flush(files_[1]), 1);
     journal_close(&journal);
     {
         std::ofstream out(journal_path_, std::ios::binary | std::ios::app);
-        out << "R\x01garbage"; // an entry cut short by a crash
+        out << "R\x01garbage";  // an entry cut short by a crash
     }
     std::vector<JournalEntry> entries;
     ASSERT_EQ(journal_read(journal_path_.c_str(), &entries), 1);
@@ -229,13 +214,12 @@ TEST_F(RecordJournalTest, RecordsOnlyReadAreNotKept) {
     ASSERT_EQ(journal_open(&journal, journal_path_.c_str(), files_, 2), 1);
     journal_begin(&journal);
     for (int round = 0; round < 3; round++)
-        for (int32_t k = 0; k < 15; k++)
-            (void)record_fetch(files_[0], k); // evictions of unchanged records
+        for (int32_t k = 0; k < 15; k++) (void)record_fetch(files_[0], k);  // evictions of unchanged records
     ASSERT_EQ(record_file_flush(files_[0]), 1);
     EXPECT_FALSE(journal_has_durable_entries(&journal));
     EXPECT_EQ(read_bytes(journal_path_).size(), 8u);
     std::memset(record_fetch(files_[0], 3), '*', size);
     ASSERT_EQ(record_file_flush(files_[0]), 1);
-    EXPECT_EQ(read_bytes(journal_path_).size(), 8u + 12 + size + 4); // one entry: record 3
+    EXPECT_EQ(read_bytes(journal_path_).size(), 8u + 12 + size + 4);  // one entry: record 3
     journal_close(&journal);
 }
