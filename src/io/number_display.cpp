@@ -91,9 +91,9 @@ void display_number() {
         display_fixed();
 }
 
-// Plain scientific form with `lead` digits before the point: SCI has one;
-// a form that keeps the exponent a multiple of 3 has one to three.
-static void plain_exponent_form(int lead) {
+// Plain scientific form: `lead` digits before the point, then the rest of
+// the stored digits (a 0 when there are none), then the exponent.
+static void plain_exponent_form(int lead, int64_t exponent) {
     if (W0.sign == sign_minus) out_char('-');
     for (int i = 0; i < lead; i++) out_char(digit_char(i));
     out_char('.');
@@ -102,8 +102,16 @@ static void plain_exponent_form(int lead) {
     else
         for (int i = lead; i < W0.count; i++) out_char(digit_char(i));
     char text[24];
-    std::snprintf(text, sizeof text, "e%lld", (long long)W0.exponent - lead);
+    std::snprintf(text, sizeof text, "e%lld", (long long)exponent);
     out_text(text);
+}
+
+// Engineering form: the exponent a multiple of three, one to three digits
+// before the point; zero is 0.0e0.
+static void plain_engineering() {
+    int64_t e = W0.count > 0 ? (int64_t)W0.exponent - 1 : 0;
+    int64_t eng = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3) * 3;
+    plain_exponent_form((int)(e - eng) + 1, eng);
 }
 
 static void plain_fixed() {
@@ -126,8 +134,10 @@ static void plain_fixed() {
 }
 
 void display_number_plain() {
-    if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
-        plain_exponent_form(1);
+    if (sci_mode == 2)
+        plain_engineering();
+    else if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+        plain_exponent_form(1, (int64_t)W0.exponent - 1);
     else
         plain_fixed();
 }

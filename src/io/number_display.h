@@ -12,7 +12,8 @@ void display_number();
 
 // Prints W0 in plain form, for programs to read back: the digits the display
 // mode shows (fixed: rounded to fix_decimals, no point when there are none;
-// scientific: every stored digit) with no blanks or thousands separators, a
+// scientific, and engineering (sci_mode 2, the exponent a multiple of
+// three): every stored digit) with no blanks or thousands separators, a
 // '-' only before a negative number, a 0 before the point, and the exponent
 // written as e-5. Fixed notation changes W0, W1 and W2.
 void display_number_plain();

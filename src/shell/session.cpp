@@ -51,7 +51,7 @@ struct SavedSetting {
 };
 const SavedSetting saved_settings[] = {
     {"precision", &Settings::precision, 3, max_precision},
-    {"sci_mode", &Settings::sci_mode, 0, 1},
+    {"sci_mode", &Settings::sci_mode, 0, 2},  // 2: engineering notation
     {"fix_decimals", &Settings::fix_decimals, INT16_MIN, INT16_MAX},
     {"CF", &Settings::CF, 0, INT16_MAX},
     {"PF", &Settings::PF, 0, INT16_MAX},
