@@ -133,7 +133,11 @@ TEST_F(Script, MessagesOnStandardErrorWithFileAndLine) {
     EXPECT_EQ(err, "calc.nb:3: ** Divide by zero **\ncalc.nb:4: error: 1X\x11\n");
     std::string out = shell(bin() + " calc.nb 2>/dev/null", &status);
     EXPECT_EQ(out, "7.00\n");
-    RunResult r = run_numbra("1 0 /\n", {"-q"});
+    // Standard input named '-' is told by that name; plain -q input has none.
+    RunResult r = run_numbra("2\n1 0 /\n", {"-"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "-:2: ** Divide by zero **\n");
+    r = run_numbra("1 0 /\n", {"-q"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "** Divide by zero **\n");
     EXPECT_EQ(r.out, "0.00\n");

@@ -97,6 +97,24 @@ TEST_F(Session, KeepsStackRegistersAndSettings) {
     EXPECT_NE(settings.find("fix_decimals 3\n"), std::string::npos);
 }
 
+TEST_F(Session, DefaultPlaceIsUnderHome) {
+    const char *old_home = getenv("HOME");
+    std::string home = old_home ? old_home : "";
+    setenv("HOME", dir_.c_str(), 1);
+    for (const char *xdg : {"", "relative/path"}) {
+        setenv("XDG_STATE_HOME", xdg, 1);
+        EXPECT_EQ(run("h", {"7 8 *"}).status, 0) << xdg;
+    }
+    unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(run("h", {"+"}).out, "112.00\n");
+    if (old_home)
+        setenv("HOME", home.c_str(), 1);
+    else
+        unsetenv("HOME");
+    EXPECT_TRUE(path_exists(dir_ + "/.local/state/numbra/sessions/h/settings"));
+    EXPECT_FALSE(path_exists(dir_ + "/relative"));
+}
+
 TEST_F(Session, FilesArePrivate) {
     ASSERT_EQ(run("p", {"1"}).status, 0);
     struct stat st;
