@@ -1,6 +1,8 @@
 // numbra: a reverse-Polish decimal calculator for the terminal.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -11,7 +13,31 @@
 #include "shell/script_run.h"
 #include "shell/session.h"
 
+// Standard input, output and error closed by whoever started us are opened
+// on /dev/null, so that no file opened later (a record file) takes their
+// numbers and receives the calculator's output or is read as its input.
+static void open_missing_standard_streams() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; fd++) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null < 0) _exit(125);  // no safe way to go on
+        if (null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+// Ends a run that printed only to standard output (--help, --version,
+// --sessions): a text that could not be written is an error, not a success.
+static int finish_output(int status = 0) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    std::fprintf(stderr, "numbra: write error on standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
 int main(int argc, char **argv) {
+    open_missing_standard_streams();
     CommandLine command_line;
     std::string error;
     if (!parse_command_line(argc, argv, &command_line, &error)) {
@@ -19,9 +45,9 @@ int main(int argc, char **argv) {
         return 2;
     }
     switch (command_line.action) {
-    case CommandLine::help: std::fputs(usage_text, stdout); return 0;
-    case CommandLine::version: std::puts("numbra " NUMBRA_VERSION); return 0;
-    case CommandLine::list_sessions: return list_sessions();
+    case CommandLine::help: std::fputs(usage_text, stdout); return finish_output();
+    case CommandLine::version: std::fputs("numbra " NUMBRA_VERSION "\n", stdout); return finish_output();
+    case CommandLine::list_sessions: return finish_output(list_sessions());
     case CommandLine::delete_session:
     case CommandLine::run: break;
     }

@@ -20,6 +20,7 @@ static const char *const message_texts[] = {
     "** Invalid month **",
     "** Invalid day **",
     "** Disk error on %s: %s **",
+    "** Disk error on %s: damaged record **",
     "** Line not saved; the session is as it was before it **",
     "** Help file numbra.hlp not found **",
 };

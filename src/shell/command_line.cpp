@@ -131,6 +131,15 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
         case opt_version: out->action = CommandLine::version; break;
         }
     }
+    // --help and --version stand alone: the first other argument is wrong.
+    if (out->action == CommandLine::help || out->action == CommandLine::version) {
+        const char *own = out->action == CommandLine::help ? "--help" : "--version";
+        for (int i = 1; i < argc; i++)
+            if (std::strcmp(argv[i], own) != 0) {
+                *error = std::string("unknown argument '") + argv[i] + "'";
+                return 0;
+            }
+    }
     if (!out->sources.empty()) out->quiet = true;
     return 1;
 }

@@ -107,10 +107,7 @@ int run_script(const CommandLine &command_line) {
         out_char('\n');
     }
     out_flush();
-    if (std::ferror(stdout)) {
-        std::fprintf(stderr, "numbra: standard output: %s\n", std::strerror(errno ? errno : EIO));
-        status = 1;
-    }
+    if (!console_check_output()) status = 1;
     if (calculator_close() != 0 && status == 0) status = 1;
     return status;
 }

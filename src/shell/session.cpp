@@ -488,7 +488,7 @@ int list_sessions() {
         std::snprintf(depth, sizeof depth, "%ld", (long)s.stack_top + 1);
         std::printf("%-20s %10s %12lld\n", name.c_str(), known ? depth : "?", folder_bytes(dir));
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;
 }
 
 int delete_session(const char *name_text) {
