@@ -211,10 +211,13 @@ int run_calculator(const RecordPlace &place) {
             out_char('\n');  // the end of input acts as QUIT
             break;
         }
-        if (stdin_is_terminal) history_file_append(line);
         line_begin();
         int go_on = run_line(line);
-        if (!line_end()) {
+        int kept = line_end();
+        // Recorded after it ran, so that a Ctrl-C typed as the line starts
+        // reaches its command.
+        if (stdin_is_terminal) history_file_append(line);
+        if (!kept) {
             status = 1;
             break;
         }

@@ -373,7 +373,8 @@ class Terminal : public ::testing::Test {
         remove_temp_dir(dir_);
     }
     std::vector<std::string> env(const std::string &pager = "") {
-        std::vector<std::string> e = {"TERM=xterm", "PATH=/usr/bin:/bin"};
+        // No history file: the real home stays untouched.
+        std::vector<std::string> e = {"TERM=xterm", "PATH=/usr/bin:/bin", "NUMBRA_HISTORY="};
         if (!pager.empty()) e.push_back("PAGER=" + pager);
         return e;
     }
