@@ -23,9 +23,6 @@
 #include "shell/session.h"
 #include "shell/tokenizer.h"
 
-static const char stack_path[] = "STACK.VAR";
-static const char register_path[] = "REG.VAR";
-
 static const char whitespace[] = " \t";
 static const char operators[] = "+-*/\\^%";
 static const char quotes[] = "'\"";
