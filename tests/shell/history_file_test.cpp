@@ -22,8 +22,7 @@ class HistoryFile : public ::testing::Test {
         dir_ = pattern;
         path_ = dir_ + "/history";
         setenv("NUMBRA_HISTORY", path_.c_str(), 1);
-        std::memset(history, 0, sizeof history);
-        history_index = 0;
+        editor = EditorState{};
     }
     void TearDown() override {
         unsetenv("NUMBRA_HISTORY");
@@ -46,11 +45,11 @@ TEST_F(HistoryFile, LastTenLinesFillTheRingOldestFirst) {
                             "5\xff\n6\n7\n8\n9\n10\n11\n12";
     history_file_load();
     // The blank lines count among the last ten but are not put in the ring.
-    EXPECT_STREQ(history[history_index], "12");
+    EXPECT_STREQ(editor.history[editor.history_index], "12");
     const char *expected[] = {"12", "11", "10", "9", "8", "7", "6", "5"};
     for (int i = 0; i < 8; i++)
-        EXPECT_STREQ(history[(history_index + history_slots - i) % history_slots], expected[i]) << i;
-    EXPECT_STREQ(history[(history_index + history_slots - 8) % history_slots], "");
+        EXPECT_STREQ(editor.history[(editor.history_index + history_slots - i) % history_slots], expected[i]) << i;
+    EXPECT_STREQ(editor.history[(editor.history_index + history_slots - 8) % history_slots], "");
 }
 
 TEST_F(HistoryFile, FilePastItsCapIsCutBackToItsLastLines) {
@@ -63,7 +62,7 @@ TEST_F(HistoryFile, FilePastItsCapIsCutBackToItsLastLines) {
     std::ofstream(path_) << text;
     history_file_load();
     EXPECT_EQ(contents(), kept);
-    EXPECT_STREQ(history[history_index], (std::to_string(history_file_cap + 500) + " DUP").c_str());
+    EXPECT_STREQ(editor.history[editor.history_index], (std::to_string(history_file_cap + 500) + " DUP").c_str());
     history_file_append("7 8 +");
     history_file_append(" \t ");
     EXPECT_EQ(contents(), kept + "7 8 +\n");
@@ -74,5 +73,5 @@ TEST_F(HistoryFile, EmptyNameTurnsTheFileOff) {
     EXPECT_EQ(history_file_path(), "");
     history_file_append("1 2 +");
     history_file_load();
-    EXPECT_STREQ(history[history_index], "");
+    EXPECT_STREQ(editor.history[editor.history_index], "");
 }
