@@ -546,7 +546,7 @@ TEST_F(HistoryFileTest, PipedLinesAreNotRecorded) {
     RunResult r = run_numbra("1 2 +\n");
     EXPECT_EQ(r.status, 0);
     r = run_numbra("", {"-e", "1 2 +"});
-    unsetenv("NUMBRA_HISTORY");
+    setenv("NUMBRA_HISTORY", "", 1);
     EXPECT_EQ(r.out, "3.00\n");
     EXPECT_FALSE(path_exists(path));
 }
