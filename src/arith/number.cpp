@@ -77,7 +77,7 @@ void record_store_zero(uint8_t *r) {
 
 static void work_to_record(int k, RecordFile *file, int32_t i) {
     const WorkRegister &w = work_register(k);
-    uint8_t *r = record_fetch(file, i);
+    uint8_t *r = record_fetch_for_change(file, i);
     int n = w.count < precision ? w.count : precision;
     uint8_t *d = r + record_digits_offset;
     for (int j = 0; j < n; j++) d[j] = (uint8_t)w.digits[j];

@@ -28,7 +28,7 @@ void constant_frame(ConstantLoader loader) {
 
 void sign_frame(SignEdit edit) {
     if (stack_top < 0) return;
-    uint8_t *r = record_fetch(stack_file, stack_top);
+    uint8_t *r = record_fetch_for_change(stack_file, stack_top);
     int16_t count = record_count(r);
     record_set_header(r, record_exponent(r), edit(record_sign(r), count), count);
 }

@@ -380,7 +380,7 @@ static void save_registers() {
 
 static void restore_registers() {
     for (int32_t k = reg_scratch; k <= reg_payment; k++)
-        std::memcpy(record_fetch(register_file, k), registers_before[k], number_record_size);
+        std::memcpy(record_fetch_for_change(register_file, k), registers_before[k], number_record_size);
 }
 
 void tvm_solve(int32_t variable) {

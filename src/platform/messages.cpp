@@ -20,6 +20,10 @@ static const char *const message_texts[] = {
     "** Invalid month **",
     "** Invalid day **",
     "** Disk error on %s: %s **",
+    "** Nothing to undo **",
+    "** Nothing to redo **",
+    "** Too many changes to undo; earlier lines can no longer be undone **",
+    "** No last x **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 

@@ -29,6 +29,11 @@ enum Message {
     msg_invalid_day,
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
+    // Undo and redo, and the last operand.
+    msg_nothing_to_undo,
+    msg_nothing_to_redo,
+    msg_too_large_to_undo,
+    msg_no_last_x,
     msg_count
 };
 

@@ -40,6 +40,8 @@ struct Settings {
     int16_t number_entered = 0;
     // Index of the top stack record, -1 when the stack is empty.
     int32_t stack_top = -1;
+
+    friend bool operator==(const Settings &, const Settings &) = default;
 };
 
 extern Settings settings;

@@ -5,6 +5,7 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "commands/undo_commands.h"
 #include "io/number_display.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
@@ -43,11 +44,13 @@ int calculator_startup() {
     }
     // A register never stored reads as zero.
     record_store_zero(register_file->template_record);
+    undo_start();
     return 1;
 }
 
 int calculator_shutdown() {
     out_flush();
+    undo_stop();
     (void)record_file_remove(stack_file);
     record_file_close(stack_file);
     int removed = record_file_remove(register_file);
@@ -79,7 +82,31 @@ static int run_word(const char *word) {
     return number_entered;
 }
 
+// What watches whole lines: each observer hears when a line begins and when
+// it has ended (also when it ended early: a bad word, an interruption, QUIT).
+struct LineObserver {
+    void (*line_begin)();
+    void (*line_end)();
+};
+static const LineObserver line_observers[] = {
+    {undo_line_begin, undo_line_end},
+};
+
+// Tells the line observers of a line's beginning, and of its end when it
+// goes out of scope.
+struct ObservedLine {
+    ObservedLine() {
+        for (const LineObserver &o : line_observers) o.line_begin();
+    }
+    ~ObservedLine() {
+        for (const LineObserver &o : line_observers) o.line_end();
+    }
+    ObservedLine(const ObservedLine &) = delete;
+    ObservedLine &operator=(const ObservedLine &) = delete;
+};
+
 int run_line(const char *line) {
+    ObservedLine observed;
     char word[256];
     char delimiter;
     uint16_t position = 0;
