@@ -49,9 +49,8 @@ void saved_clear(SavedNumber *s) {
     s->count = 0;
 }
 
-static void work_from_record(RecordFile *file, int32_t i, int k) {
+void work_from_record_bytes(const uint8_t *r, int k) {
     WorkRegister &w = work_register(k);
-    const uint8_t *r = record_fetch(file, i);
     int16_t count = record_count(r);
     if (count <= 0) {
         make_zero(w);
@@ -67,8 +66,8 @@ static void work_from_record(RecordFile *file, int32_t i, int k) {
     zero_digits(w, n, clear_digits);
 }
 
-void work_from_stack(int32_t i, int k) { work_from_record(stack_file, i, k); }
-void work_from_register(int32_t i, int k) { work_from_record(register_file, i, k); }
+void work_from_stack(int32_t i, int k) { work_from_record_bytes(record_fetch(stack_file, i), k); }
+void work_from_register(int32_t i, int k) { work_from_record_bytes(record_fetch(register_file, i), k); }
 
 void record_store_zero(uint8_t *r) {
     record_set_header(r, 0, sign_zero, 0);

@@ -35,7 +35,8 @@ const Command command_table[] = {
     {"VIEW", command_view},     {"SHOWS", command_shows},  {"STOM", command_stom},
     {"RCLM", command_rclm},
     // Beyond the 61 keys of the calculator.
-    {"UNDO", command_undo},     {"REDO", command_redo},
+    {"UNDO", command_undo},     {"REDO", command_redo},    {"LASTX", command_lastx},
+    {"DEPTH", command_depth},   {"ENG", command_eng},
 };
 
 const int command_count = sizeof command_table / sizeof command_table[0];
