@@ -5,6 +5,7 @@
 #include "arith/precision.h"
 #include "commands/frames.h"
 #include "functions/constants.h"
+#include "functions/hyperbolic.h"
 #include "functions/log_exp.h"
 #include "functions/roots.h"
 
@@ -25,3 +26,9 @@ void command_ln() { one_operand_frame(work_ln); }
 void command_expe() { one_operand_frame(work_exp); }
 void command_pi() { constant_frame(load_pi); }
 void command_e() { constant_frame(load_e); }
+void command_sinh() { one_operand_frame(work_sinh); }
+void command_cosh() { one_operand_frame(work_cosh); }
+void command_tanh() { one_operand_frame(work_tanh); }
+void command_asinh() { one_operand_frame(work_asinh); }
+void command_acosh() { one_operand_frame(work_acosh); }
+void command_atanh() { one_operand_frame(work_atanh); }

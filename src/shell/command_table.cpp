@@ -36,7 +36,9 @@ const Command command_table[] = {
     {"RCLM", command_rclm},
     // Beyond the 61 keys of the calculator.
     {"UNDO", command_undo},     {"REDO", command_redo},    {"LASTX", command_lastx},
-    {"DEPTH", command_depth},   {"ENG", command_eng},
+    {"DEPTH", command_depth},   {"ENG", command_eng},      {"SINH", command_sinh},
+    {"COSH", command_cosh},     {"TANH", command_tanh},    {"ASINH", command_asinh},
+    {"ACOSH", command_acosh},   {"ATANH", command_atanh},
 };
 
 const int command_count = sizeof command_table / sizeof command_table[0];
