@@ -4,6 +4,7 @@
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "commands/frames.h"
+#include "functions/combinatorics.h"
 #include "functions/constants.h"
 #include "functions/hyperbolic.h"
 #include "functions/log_exp.h"
@@ -32,3 +33,7 @@ void command_tanh() { one_operand_frame(work_tanh); }
 void command_asinh() { one_operand_frame(work_asinh); }
 void command_acosh() { one_operand_frame(work_acosh); }
 void command_atanh() { one_operand_frame(work_atanh); }
+void command_comb() { two_operand_frame(work_comb); }
+void command_perm() { two_operand_frame(work_perm); }
+void command_gcd() { two_operand_frame(work_gcd); }
+void command_lcm() { two_operand_frame(work_lcm); }

@@ -24,3 +24,7 @@ void command_tanh();
 void command_asinh();
 void command_acosh();
 void command_atanh();
+void command_comb();
+void command_perm();
+void command_gcd();
+void command_lcm();

@@ -13,6 +13,7 @@
 #include "arith/precision.h"
 #include "functions/constants.h"
 #include "functions/log_exp.h"
+#include "functions/raised_precision.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
 #include "platform/messages.h"
@@ -21,19 +22,6 @@ namespace {
 
 // Guard digits beyond those of work_digits while a hyperbolic function runs.
 constexpr int extra_digits = 10;
-
-// Raises the precision by extra_digits (not beyond the largest) for the
-// life of the guard; the result is cut to the user's precision when stored.
-struct RaisedPrecision {
-    int16_t saved = precision;
-    RaisedPrecision() {
-        int p = precision + extra_digits;
-        set_precision((int16_t)(p < max_precision ? p : max_precision));
-    }
-    ~RaisedPrecision() { set_precision(saved); }
-    RaisedPrecision(const RaisedPrecision &) = delete;
-    RaisedPrecision &operator=(const RaisedPrecision &) = delete;
-};
 
 // The SavedNumbers of one call, released on every path out.
 struct Block {
@@ -352,7 +340,7 @@ int ln10_digit(int i) {
         return 1;
     }
     int16_t sign = W0.sign;
-    RaisedPrecision raised;
+    RaisedPrecision raised(extra_digits);
     Block block;
     if (!saved_block_allocate(block_size, &block.s)) return 0;
     W0.sign = sign_plus;

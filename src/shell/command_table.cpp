@@ -38,7 +38,8 @@ const Command command_table[] = {
     {"UNDO", command_undo},     {"REDO", command_redo},    {"LASTX", command_lastx},
     {"DEPTH", command_depth},   {"ENG", command_eng},      {"SINH", command_sinh},
     {"COSH", command_cosh},     {"TANH", command_tanh},    {"ASINH", command_asinh},
-    {"ACOSH", command_acosh},   {"ATANH", command_atanh},
+    {"ACOSH", command_acosh},   {"ATANH", command_atanh},  {"COMB", command_comb},
+    {"PERM", command_perm},     {"GCD", command_gcd},      {"LCM", command_lcm},
 };
 
 const int command_count = sizeof command_table / sizeof command_table[0];
