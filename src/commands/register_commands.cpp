@@ -40,7 +40,8 @@ void command_rcl() {
 }
 
 void command_clrg() {
-    for (int32_t k = 0; k < register_file->record_count; k++) record_store_zero(record_fetch_for_change(register_file, k));
+    for (int32_t k = 0; k < register_file->record_count; k++)
+        record_store_zero(record_fetch_for_change(register_file, k));
 }
 
 // Takes the control number aaa.bbbcc off the stack: a is its integer part,

@@ -40,7 +40,8 @@ struct RecordCopies {
         std::memcpy(at(size() - 1), bytes, record_size);
     }
     // Keeps the copies for which keep(i) holds, in their order, and frees the rest.
-    template <typename Keep> void keep_if(Keep keep) {
+    template <typename Keep>
+    void keep_if(Keep keep) {
         size_t to = 0;
         for (size_t i = 0; i < size(); i++)
             if (keep(i)) {
@@ -79,9 +80,9 @@ struct Step {
 
 struct Journal {
     bool watching = false;
-    bool suspended = false;  // the journal's own writes are no changes of a line
-    bool too_large = false;  // the current line's changes passed the bound
-    Step line;               // the current line: its start and its first copies
+    bool suspended = false;         // the journal's own writes are no changes of a line
+    bool too_large = false;         // the current line's changes passed the bound
+    Step line;                      // the current line: its start and its first copies
     std::vector<uint64_t> seen[2];  // per file, a bit per record copied in this line
     std::deque<Step> undo, redo;
     size_t history_memory = 0;  // of the steps in undo and redo
@@ -215,7 +216,8 @@ void end_segment() {
         for (int f = 0; f < 2; f++) {
             RecordCopies &copies = line.files[f].records;
             for (size_t i = 0; i < copies.size(); i++)
-                if (differs[f][i]) std::memcpy(record_fetch_for_change(file_of(f), copies.index[i]), copies.at(i), copies.record_size);
+                if (differs[f][i])
+                    std::memcpy(record_fetch_for_change(file_of(f), copies.index[i]), copies.at(i), copies.record_size);
         }
         journal.suspended = false;
     }

@@ -211,7 +211,8 @@ bool settled(int digits, int64_t cuts, bool two_sided) {
 // Runs compute (W2 = the result, *cuts and *two_sided set) with ten, then
 // forty, then a hundred and twenty guard digits beyond the precision until
 // the bound settles the digits that will be stored.
-template <typename Compute> [[nodiscard]] int settled_result(Compute compute) {
+template <typename Compute>
+[[nodiscard]] int settled_result(Compute compute) {
     int digits = precision;
     for (int extra : {10, 40, 120}) {
         RaisedPrecision raised(extra);
@@ -359,7 +360,8 @@ int work_comb() {
     work_restore(&n_saved, 1);
     double digits = log10_falling(W1, n_small, m) - std::lgamma((double)m + 1) / std::log(10.0);
     if (digits > max_exponent + 10.0) return fail(msg_overflow);
-    bool by_primes = n_small >= 0 && n_small <= legendre_limit && 2.0 * (double)m > (double)n_small / std::log((double)n_small);
+    bool by_primes =
+        n_small >= 0 && n_small <= legendre_limit && 2.0 * (double)m > (double)n_small / std::log((double)n_small);
     if (!settled_result([&](int64_t *cuts, bool *two_sided) {
             *two_sided = !by_primes;
             return by_primes ? comb_by_primes(n_small, m, cuts) : comb_by_quotient(&n_saved, n_small, m, cuts);

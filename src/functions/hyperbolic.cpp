@@ -1,9 +1,9 @@
 #include "functions/hyperbolic.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 
 #include "arith/add_subtract.h"
@@ -386,8 +386,7 @@ int tanh_of(SavedNumber *a, SavedNumber *n) {
         work_restore(a, 0);
         work_halve(0);
         work_save(2, a);
-        if (!sinh_series(a, n, a) || !multiply(a, a, a) || !add(a, a, a) || !add_integer(a, 1, a) ||
-            !divide(s, a, a))
+        if (!sinh_series(a, n, a) || !multiply(a, a, a) || !add(a, a, a) || !add_integer(a, 1, a) || !divide(s, a, a))
             return 0;
         work_restore(a, 2);
         return 1;

@@ -45,7 +45,8 @@ struct RecordFile {
     uint8_t *scratch_record;   // handed out when a record cannot be read or added
     const char *path;          // the name given at open, for messages
     int io_error;              // errno of the first failed file access not yet reported
-    RecordObserver *observers[max_record_observers];  // told before a change; none at open
+    // Told before a record is handed out or can change, or the file grows; none at open.
+    RecordObserver *observers[max_record_observers];
 };
 
 // Adds an observer to the file (0 when it has max_record_observers already)

@@ -96,12 +96,12 @@ TEST_F(HyperbolicMessages, RefusedArgumentsLeaveTheStackAsItWas) {
     const struct {
         const char *arg, *func, *message;
     } cases[] = {
-        {"0.999", "ACOSH", "** Argument Invalid **\n"},  {"0", "ACOSH", "** Argument Invalid **\n"},
-        {"-2", "ACOSH", "** Argument Invalid **\n"},     {"1", "ATANH", "** Argument Invalid **\n"},
-        {"-1", "ATANH", "** Argument Invalid **\n"},     {"1.5", "ATANH", "** Argument Invalid **\n"},
-        {"-1E20", "ATANH", "** Argument Invalid **\n"},  {"2302585094", "SINH", "** Overflow **\n"},
-        {"-2302585094", "SINH", "** Overflow **\n"},     {"2302585094", "COSH", "** Overflow **\n"},
-        {"-2302585094", "COSH", "** Overflow **\n"},     {"1E10", "SINH", "** Overflow **\n"},
+        {"0.999", "ACOSH", "** Argument Invalid **\n"}, {"0", "ACOSH", "** Argument Invalid **\n"},
+        {"-2", "ACOSH", "** Argument Invalid **\n"},    {"1", "ATANH", "** Argument Invalid **\n"},
+        {"-1", "ATANH", "** Argument Invalid **\n"},    {"1.5", "ATANH", "** Argument Invalid **\n"},
+        {"-1E20", "ATANH", "** Argument Invalid **\n"}, {"2302585094", "SINH", "** Overflow **\n"},
+        {"-2302585094", "SINH", "** Overflow **\n"},    {"2302585094", "COSH", "** Overflow **\n"},
+        {"-2302585094", "COSH", "** Overflow **\n"},    {"1E10", "SINH", "** Overflow **\n"},
         {"1E999999999", "COSH", "** Overflow **\n"},
     };
     for (const auto &c : cases) {
