@@ -66,8 +66,13 @@ void work_set_integer(int k, int32_t n);
 void saved_set_integer(SavedNumber *s, int32_t n);
 [[nodiscard]] int work_normalize(int k);
 
-// Pops the top of the stack and returns the integer part of its magnitude,
-// modulo 2^32 as a signed value; -1 and nothing popped on an empty stack.
+// The integer part of the top's magnitude, modulo 2^32 as a signed value;
+// -1 on an empty stack. The stack is left as it is.
+int32_t top_integer();
+
+// Pops the top of the stack and returns top_integer of it; -1 and nothing
+// popped on an empty stack. The popped number was a count, a setting, a
+// register or a day number, so it is used up: number_entered becomes 0.
 int32_t pop_integer();
 
 // Writes a zero number straight into a record, zeroing the first
@@ -81,6 +86,18 @@ void record_store_zero(uint8_t *record);
 // 32-bit exponent arithmetic that wraps modulo 2^32 on purpose.
 inline int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
+
+// A stored number is sound when it is zero (count 0, sign ' ') or has a sign
+// '+' or '-', 1 to 1075 digits, each 0 to 9, and an exponent within
+// min_exponent ... max_exponent. The moves from records to work registers
+// and pop_integer load a record that is not sound (a damaged file, or one
+// changed by another process) as zero, tell its file (whose check then
+// prints "** Disk error on NAME: damaged record **") and store nothing
+// more until record_damage_take: the command that met it fails.
+bool record_is_sound(const uint8_t *record);
+
+// 1 when a damaged record was met since the last call; clears the note.
+bool record_damage_take();
 
 // Debug check of a work register's invariants: digits 0..9 in use, zeros after.
 bool work_is_normal(int k);

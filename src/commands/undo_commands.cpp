@@ -62,10 +62,20 @@ struct RecordCopies {
 };
 
 // One file's side of a step: its record count and the copied records as
-// they are at the other end of the step.
+// they are at the other end of the step; records that are the file's
+// template there (a register never stored) are noted by index alone.
 struct FileSide {
     int32_t record_count = 0;
     RecordCopies records;
+    std::vector<int32_t> templated;
+
+    size_t index_memory() const { return records.memory() + templated.capacity() * sizeof(int32_t); }
+    // As a step: undoing turns each templated record into a copy, which
+    // counts in full from the start (and a chunk more for the rounding).
+    size_t step_memory() const {
+        size_t converted = templated.empty() ? 0 : (templated.size() + RecordCopies::per_chunk) * records.record_size;
+        return index_memory() + converted;
+    }
 };
 
 // A line that changed something, as it is at the other end from the present:
@@ -75,7 +85,7 @@ struct Step {
     Settings settings;
     FileSide files[2];  // STACK.VAR, REG.VAR
 
-    size_t memory() const { return sizeof(Step) + files[0].records.memory() + files[1].records.memory(); }
+    size_t memory() const { return sizeof(Step) + files[0].step_memory() + files[1].step_memory(); }
 };
 
 struct Journal {
@@ -97,7 +107,7 @@ RecordFile *file_of(int f) { return f == 0 ? stack_file : register_file; }
 int side_of(const RecordFile *file) { return file == stack_file ? 0 : file == register_file ? 1 : -1; }
 
 size_t line_memory() {
-    return journal.line.files[0].records.memory() + journal.line.files[1].records.memory() +
+    return journal.line.files[0].index_memory() + journal.line.files[1].index_memory() +
            (journal.seen[0].capacity() + journal.seen[1].capacity()) * sizeof(uint64_t);
 }
 
@@ -123,6 +133,7 @@ bool drop_one_step() {
 void forget_line_copies() {
     for (int f = 0; f < 2; f++) {
         journal.line.files[f].records.clear();
+        std::vector<int32_t>().swap(journal.line.files[f].templated);
         std::vector<uint64_t>().swap(journal.seen[f]);
     }
 }
@@ -140,8 +151,13 @@ bool seen_before(int f, int32_t k) {
 void before_change(void *, const RecordFile *file, int32_t k, const uint8_t *bytes) {
     int f = side_of(file);
     if (journal.suspended || journal.too_large || f < 0 || seen_before(f, k)) return;
-    RecordCopies &copies = journal.line.files[f].records;
-    size_t needed = copies.growth_for_one();
+    FileSide &side = journal.line.files[f];
+    RecordCopies &copies = side.records;
+    bool templated = std::memcmp(bytes, file->template_record, file->record_size) == 0;
+    size_t needed = templated ? (side.templated.size() == side.templated.capacity()
+                                     ? std::max<size_t>(side.templated.capacity(), 16) * sizeof(int32_t)
+                                     : 0)
+                              : copies.growth_for_one();
     while (journal.history_memory + line_memory() + needed > undo_memory_bound)
         if (!drop_one_step()) {
             // This line alone passes the bound: it cannot be undone, and the
@@ -150,14 +166,19 @@ void before_change(void *, const RecordFile *file, int32_t k, const uint8_t *byt
             forget_line_copies();
             return;
         }
-    copies.push(k, bytes);
+    if (templated)
+        side.templated.push_back(k);
+    else
+        copies.push(k, bytes);
     journal.high_water = std::max(journal.high_water, journal.history_memory + line_memory());
 }
 
 // Clears the bits of the records copied in the current line.
 void reset_seen() {
-    for (int f = 0; f < 2; f++)
+    for (int f = 0; f < 2; f++) {
         for (int32_t k : journal.line.files[f].records.index) journal.seen[f][(size_t)k / 64] = 0;
+        for (int32_t k : journal.line.files[f].templated) journal.seen[f][(size_t)k / 64] = 0;
+    }
 }
 
 void begin_segment() {
@@ -166,6 +187,7 @@ void begin_segment() {
     line.settings = settings;
     for (int f = 0; f < 2; f++) {
         line.files[f].records.clear();
+        line.files[f].templated.clear();
         line.files[f].records.record_size = file_of(f)->record_size;
         line.files[f].record_count = file_of(f)->record_count;
     }
@@ -194,33 +216,64 @@ void end_segment() {
     }
     bool changed = settings_changed(line.settings);
     int32_t in_sight = std::max(line.settings.stack_top, stack_top);
-    std::vector<bool> differs[2];
+    std::vector<bool> differs[2], templated_differs[2];
     for (int f = 0; f < 2; f++) {
+        RecordFile *file = file_of(f);
         RecordCopies &copies = line.files[f].records;
         differs[f].resize(copies.size());
         for (size_t i = 0; i < copies.size(); i++) {
             int32_t k = copies.index[i];
-            differs[f][i] = std::memcmp(record_fetch(file_of(f), k), copies.at(i), copies.record_size) != 0;
+            differs[f][i] = std::memcmp(record_fetch(file, k), copies.at(i), copies.record_size) != 0;
             if (differs[f][i] && (f == 1 || k <= in_sight)) changed = true;
+        }
+        const std::vector<int32_t> &templated = line.files[f].templated;
+        templated_differs[f].resize(templated.size());
+        for (size_t i = 0; i < templated.size(); i++) {
+            int32_t k = templated[i];
+            templated_differs[f][i] = std::memcmp(record_fetch(file, k), file->template_record, file->record_size) != 0;
+            if (templated_differs[f][i] && (f == 1 || k <= in_sight)) changed = true;
         }
     }
     reset_seen();
-    if (changed) {
-        for (int f = 0; f < 2; f++) line.files[f].records.keep_if([&](size_t i) { return differs[f][i]; });
-        drop_redo();
-        journal.history_memory += line.memory();
-        journal.undo.push_back(std::move(line));
-        line = Step{};
-    } else {
+    if (!changed) {
         journal.suspended = true;
         for (int f = 0; f < 2; f++) {
+            RecordFile *file = file_of(f);
             RecordCopies &copies = line.files[f].records;
             for (size_t i = 0; i < copies.size(); i++)
                 if (differs[f][i])
-                    std::memcpy(record_fetch_for_change(file_of(f), copies.index[i]), copies.at(i), copies.record_size);
+                    std::memcpy(record_fetch_for_change(file, copies.index[i]), copies.at(i), copies.record_size);
+            const std::vector<int32_t> &templated = line.files[f].templated;
+            for (size_t i = 0; i < templated.size(); i++)
+                if (templated_differs[f][i])
+                    std::memcpy(record_fetch_for_change(file, templated[i]), file->template_record, file->record_size);
         }
         journal.suspended = false;
+        begin_segment();
+        return;
     }
+    for (int f = 0; f < 2; f++) {
+        line.files[f].records.keep_if([&](size_t i) { return differs[f][i]; });
+        std::vector<int32_t> &templated = line.files[f].templated;
+        size_t to = 0;
+        for (size_t i = 0; i < templated.size(); i++)
+            if (templated_differs[f][i]) templated[to++] = templated[i];
+        templated.resize(to);
+        templated.shrink_to_fit();
+    }
+    drop_redo();
+    size_t memory = line.memory();
+    while (journal.history_memory + memory > undo_memory_bound && drop_one_step()) {
+    }
+    if (memory > undo_memory_bound) {
+        // Kept as a step, this line alone would pass the bound.
+        say(msg_too_large_to_undo);
+        forget_line_copies();
+    } else {
+        journal.history_memory += memory;
+        journal.undo.push_back(std::move(line));
+    }
+    line = Step{};
     begin_segment();
 }
 
@@ -243,6 +296,14 @@ void end_segment() {
             uint8_t *r = record_fetch_for_change(file, copies.index[i]);
             std::swap_ranges(r, r + copies.record_size, copies.at(i));
         }
+        // A record that is the template at the step's end gets the template;
+        // its present bytes become a copy, held for the other direction.
+        for (int32_t k : step.files[f].templated) {
+            uint8_t *r = record_fetch_for_change(file, k);
+            copies.push(k, r);
+            std::memcpy(r, file->template_record, file->record_size);
+        }
+        std::vector<int32_t>().swap(step.files[f].templated);
         if (step.files[f].record_count < counts_now[f]) (void)record_file_shrink(file, step.files[f].record_count);
         step.files[f].record_count = counts_now[f];
     }
@@ -258,9 +319,13 @@ void undo_or_redo(std::deque<Step> &from, std::deque<Step> &to, Message nothing)
     end_segment();
     if (from.empty()) {
         (void)fail(nothing);
-    } else if (swap_in(from.back())) {
-        to.push_back(std::move(from.back()));
-        from.pop_back();
+    } else {
+        size_t before = from.back().memory();
+        if (swap_in(from.back())) {
+            journal.history_memory = journal.history_memory - before + from.back().memory();
+            to.push_back(std::move(from.back()));
+            from.pop_back();
+        }
     }
     begin_segment();
 }

@@ -20,6 +20,8 @@ static const char *const message_texts[] = {
     "** Invalid month **",
     "** Invalid day **",
     "** Disk error on %s: %s **",
+    "** Disk error on %s: damaged record **",
+    "** Help file numbra.hlp not found **",
     "** Nothing to undo **",
     "** Nothing to redo **",
     "** Too many changes to undo; earlier lines can no longer be undone **",

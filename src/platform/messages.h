@@ -29,6 +29,9 @@ enum Message {
     msg_invalid_day,
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
+    msg_damaged_record,  // const char *: the file name
+    // F1 with no help file anywhere.
+    msg_help_file_missing,
     // Undo and redo, and the last operand.
     msg_nothing_to_undo,
     msg_nothing_to_redo,

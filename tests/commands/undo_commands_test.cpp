@@ -5,6 +5,8 @@
 // the journal within the bound.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -168,21 +170,33 @@ TEST_F(Undo, PrecisionAndDisplayComeBackWithTheDigitsTheyHad) {
     EXPECT_EQ(fix_decimals, 0);
 }
 
-// CLRG over a million registers copies more than the bound allows: the line
-// cannot be undone, says so once, drops the steps before it, and the
-// journal never holds more than the bound.
+// A line touching a million registers: CLRG after a store into register
+// 999999. The registers never stored are the file's template and are noted
+// by index alone, and those CLRG leaves as they were are no change, so the
+// line is a small step. At another precision CLRG rewrites every one of them
+// (zeros to that precision): as a step the line would pass the bound, so it
+// cannot be undone, says so once and drops the steps before it. The journal
+// never holds more than the bound.
 TEST_F(Undo, AMillionRegistersStayWithinTheMemoryBound) {
     run("1 2");
     EXPECT_EQ(run("5 999999 STO"), "");
     ASSERT_EQ(register_file->record_count, 1000000);
-    EXPECT_EQ(run("CLRG"), "** Too many changes to undo; earlier lines can no longer be undone **\n");
+    EXPECT_EQ(run("CLRG"), "");
+    EXPECT_LE(undo_memory_high_water(), undo_memory_bound / 8);
+    EXPECT_LT(undo_memory_in_use(), (size_t)1 << 20);
+    run("999999 RCL");
+    EXPECT_EQ(top_sci(), " 0.0 e-1");
+    run("UNDO UNDO");
+    run("999999 RCL");
+    EXPECT_EQ(top_sci(), " 5.0 e0");
+    run("DROP");
+
+    EXPECT_EQ(run("50 PREC CLRG"), "** Too many changes to undo; earlier lines can no longer be undone **\n");
     EXPECT_LE(undo_memory_high_water(), undo_memory_bound);
-    EXPECT_GT(undo_memory_high_water(), undo_memory_bound - undo_memory_bound / 16);
     EXPECT_LT(undo_memory_in_use(), (size_t)1 << 20);
     EXPECT_EQ(undo_step_count(), 0);
-    EXPECT_EQ(run("999999 RCL"), "");
-    EXPECT_EQ(top_sci(), " 0.0 e-1");
-    EXPECT_EQ(run("UNDO"), "");
     EXPECT_EQ(run("UNDO"), "** Nothing to undo **\n");
+    EXPECT_EQ(precision, 50);
     EXPECT_EQ(stack_top, 1);
+    if (std::getenv("NUMBRA_SHOW_UNDO_MEMORY")) std::printf("UNDO MEMORY %zu\n", undo_memory_high_water());
 }
