@@ -26,8 +26,6 @@ namespace {
     return 1;
 }
 
-constexpr int64_t word_limit = 1000000000000000000;  // 10^18
-
 // A register's integer value when it is below 10^18, else -1.
 int64_t small_value(const WorkRegister &w) {
     if (w.count == 0) return 0;
