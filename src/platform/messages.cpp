@@ -27,6 +27,7 @@ static const char *const message_texts[] = {
     "** Nothing to redo **",
     "** Too many changes to undo; earlier lines can no longer be undone **",
     "** No last x **",
+    "** Line too long (over 254 characters); not run **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 

@@ -39,6 +39,8 @@ enum Message {
     msg_nothing_to_redo,
     msg_too_large_to_undo,
     msg_no_last_x,
+    // A script line longer than a line can hold.
+    msg_line_too_long,
     msg_count
 };
 

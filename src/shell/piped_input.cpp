@@ -33,12 +33,16 @@ static int next_byte(int fd) {
     return input.data[input.next++];
 }
 
-int read_piped_line(int fd, char *line, int size) {
+int read_piped_line(int fd, char *line, int size, bool *cut) {
     if (size > 255) size = 255;
     int length = 0;
+    bool dropped = false;
     auto store = [&](int c) {
         bool printable = c == '\t' || (c >= 0x20 && c <= 0x7E);
-        if (length < size - 1) line[length++] = printable ? (char)c : unreadable_byte;
+        if (length < size - 1)
+            line[length++] = printable ? (char)c : unreadable_byte;
+        else if (c != ' ' && c != '\t')
+            dropped = true;
     };
     int c = next_byte(fd);
     if (c < 0) return 0;
@@ -49,5 +53,6 @@ int read_piped_line(int fd, char *line, int size) {
         c = next;
     }
     line[length] = '\0';
+    if (cut) *cut = dropped;
     return 1;
 }

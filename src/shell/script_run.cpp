@@ -11,6 +11,7 @@
 #include "arith/number.h"
 #include "io/number_display.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 #include "platform/settings.h"
 #include "shell/command_loop.h"
 #include "shell/piped_input.h"
@@ -39,7 +40,13 @@ namespace {
 enum LineOutcome { line_clean, line_with_message, line_quit, line_fatal };
 }  // namespace
 
-static LineOutcome run_one_line(const char *line) {
+// A line cut to what a line can hold would compute with other numbers than
+// the script wrote, and nothing would show it: such a line is not run.
+static LineOutcome run_one_line(const char *line, bool cut) {
+    if (cut) {
+        say(msg_line_too_long);
+        return line_with_message;
+    }
     int before = messages_printed;
     line_begin();
     int go_on = run_line(line);
@@ -78,7 +85,8 @@ int run_script(const CommandLine &command_line) {
             set_message_prefix("");
             char line[256];
             std::snprintf(line, sizeof line, "%.254s", source.text.c_str());
-            after_line(run_one_line(line));
+            bool cut = source.text.find_first_not_of(" \t", 254) != std::string::npos;
+            after_line(run_one_line(line, cut));
             continue;
         }
         int fd = open_source(source);
@@ -92,10 +100,11 @@ int run_script(const CommandLine &command_line) {
         // standard input named so); plain -q input has no name.
         bool named = !command_line.sources.empty();
         char line[256];
-        for (long number = 1; !stopped && read_piped_line(fd, line, 255); number++) {
+        bool cut = false;
+        for (long number = 1; !stopped && read_piped_line(fd, line, 255, &cut); number++) {
             std::string prefix = named ? source.text + ":" + std::to_string(number) + ": " : "";
             set_message_prefix(prefix.c_str());
-            after_line(run_one_line(line));
+            after_line(run_one_line(line, cut));
         }
         if (fd != STDIN_FILENO) close(fd);
     }

@@ -158,6 +158,32 @@ TEST_F(Script, StopOnErrorRunsNoFurtherLineAndPrintsNoResult) {
     EXPECT_EQ(r.out, "2.24\n");
 }
 
+// A line longer than 254 characters is not cut silently (126 ones and 23,
+// cut, would give 23 with status 0): it is refused, the others still run.
+TEST_F(Script, OverlongLineIsRefusedNotCut) {
+    std::string ones;
+    for (int i = 0; i < 126; i++) ones += "1 ";
+    const std::string overlong = ones + "23 + + +";  // 260 characters
+    const std::string too_long = "** Line too long (over 254 characters); not run **\n";
+    write("long.nb", "5\n" + overlong + "\n2 +\n");
+    int status;
+    std::string out = shell(bin() + " long.nb 2>err.txt", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(out, "7.00\n");
+    EXPECT_EQ(shell("cat err.txt", &status), "long.nb:2: " + too_long);
+    RunResult r = run_numbra("", {"-e", "4", "-e", overlong});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, too_long);
+    EXPECT_EQ(r.out, "4.00\n");
+    r = run_numbra(overlong + "\n9\n", {"-q", "--stop-on-error"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    // Blanks beyond the limit lose nothing; 254 characters run whole.
+    r = run_numbra("", {"-e", "1 2 +" + std::string(300, ' '), "-e", std::string(249, ' ') + "1 2 +"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "3.00\n");
+}
+
 TEST_F(Script, BadOptionsAndUnreadableFilesExitWithTwo) {
     const std::vector<std::vector<std::string>> bad = {
         {"-x"}, {"-e"}, {"--session"}, {"--frobnicate"}, {"missing.nb"}, {"-e", "1", "."}, {"-s", "a/b"}};
