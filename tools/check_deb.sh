@@ -26,6 +26,9 @@ fi
 dpkg-deb -f "$deb" Package Version Architecture Depends
 [ "$(dpkg-deb -f "$deb" Package)" = numbra ]
 dpkg-deb -f "$deb" Depends | grep -q libc6
+# The long description is wrapped text: no line of it starts with two
+# spaces (that would show it as a verbatim line).
+! dpkg-deb -f "$deb" Description | grep -q '^  '
 [ "$("$root/usr/bin/numbra" -e '2 SQRT')" = 1.41 ]
 
 # Installed into a scratch dpkg root (its own empty package database) and

@@ -1,6 +1,7 @@
 #include "shell/command_line.h"
 
 #include <cstring>
+#include <vector>
 
 const char usage_text[] =
     "Usage: numbra [OPTION]... [FILE]...\n"
@@ -88,6 +89,9 @@ static const OptionName *find_option(const char *arg, const char **value) {
 int parse_command_line(int argc, char **argv, CommandLine *out, std::string *error) {
     *out = CommandLine{};
     bool options_ended = false;
+    // The arguments of --sessions and --delete-session (the option and its
+    // value), which stand alone as --help and --version do.
+    std::vector<int> session_action_at(argc, -1);
     for (int i = 1; i < argc; i++) {
         const char *arg = argv[i];
         if (options_ended || arg[0] != '-' || std::strcmp(arg, "-") == 0) {
@@ -105,12 +109,15 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
             *error = std::string("unknown argument '") + arg + "'";
             return 0;
         }
+        bool session_action = option->kind == opt_sessions || option->kind == opt_delete_session;
+        if (session_action) session_action_at[i] = option->kind;
         if (option->takes_value && !value) {
             if (i + 1 >= argc) {
                 *error = std::string("option '") + arg + "' needs a value";
                 return 0;
             }
             value = argv[++i];
+            if (session_action) session_action_at[i] = option->kind;
         }
         switch (option->kind) {
         case opt_expression: out->sources.push_back({ScriptSource::expression, value}); break;
@@ -137,6 +144,18 @@ int parse_command_line(int argc, char **argv, CommandLine *out, std::string *err
         for (int i = 1; i < argc; i++)
             if (std::strcmp(argv[i], own) != 0) {
                 *error = std::string("unknown argument '") + argv[i] + "'";
+                return 0;
+            }
+    }
+    // --sessions and --delete-session do nothing else: another argument
+    // would be ignored silently.
+    if (out->action == CommandLine::list_sessions || out->action == CommandLine::delete_session) {
+        bool listing = out->action == CommandLine::list_sessions;
+        const char *own = listing ? "--sessions" : "--delete-session";
+        int own_kind = listing ? opt_sessions : opt_delete_session;
+        for (int i = 1; i < argc; i++)
+            if (session_action_at[i] != own_kind) {
+                *error = std::string("'") + own + "' takes no other argument ('" + argv[i] + "')";
                 return 0;
             }
     }

@@ -285,3 +285,28 @@ TEST_F(Session, ListAndDelete) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no such session"), std::string::npos);
 }
+
+// --sessions and --delete-session do only that: with other arguments
+// (lines, files, the other action) they are refused with status 2 and
+// nothing is run, listed or deleted.
+TEST_F(Session, ListAndDeleteTakeNoOtherArgument) {
+    ASSERT_EQ(run("kept", {"1 2"}).status, 0);
+    const std::vector<std::vector<std::string>> mixed = {
+        {"-e", "3", "--sessions"},
+        {"--sessions", "calc.nb"},
+        {"--delete-session", "kept", "-e", "5"},
+        {"-s", "kept", "--delete-session", "kept"},
+        {"--sessions", "--delete-session", "kept"},
+        {"--delete-session", "kept", "--sessions"},
+    };
+    for (const std::vector<std::string> &args : mixed) {
+        RunResult r = run_numbra("", args);
+        EXPECT_EQ(r.status, 2) << args[0] << " " << args[1];
+        EXPECT_EQ(r.out, "") << args[0] << " " << args[1];
+        EXPECT_NE(r.err.find("takes no other argument"), std::string::npos) << r.err;
+        EXPECT_TRUE(path_exists(folder("kept") + "/STACK.VAR"));
+    }
+    EXPECT_EQ(stack_of("kept"), listing("1 2"));
+    EXPECT_EQ(run_numbra("", {"--delete-session=kept"}).status, 0);
+    EXPECT_FALSE(path_exists(folder("kept")));
+}
