@@ -16,12 +16,21 @@
 #include "shell/command_loop.h"
 #include "shell/piped_input.h"
 
-// Opens a file source for reading; -1 with a line on standard error.
-static int open_source(const ScriptSource &source) {
+// Opens a file source for reading; -1 with a line on standard error. A named
+// pipe is opened as `cat` opens it: the open waits for its writer, and its
+// lines are read once. When only checking before the run, a named pipe is
+// not opened at all (that would let its writer write into a pipe read by
+// no one), only tested for read permission; the result is then 0 or -1.
+static int open_source(const ScriptSource &source, bool check_only = false) {
     if (source.kind == ScriptSource::standard_input) return STDIN_FILENO;
-    int fd = open(source.text.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool fifo = stat(source.text.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    int fd;
+    if (fifo && check_only)
+        fd = access(source.text.c_str(), R_OK) == 0 ? 0 : -1;
+    else
+        fd = open(source.text.c_str(), O_RDONLY | O_CLOEXEC | (fifo ? 0 : O_NONBLOCK));
+    if (fd >= 0 && !fifo && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         close(fd);
         fd = -1;
         errno = EISDIR;
@@ -30,7 +39,8 @@ static int open_source(const ScriptSource &source) {
         std::fprintf(stderr, "numbra: %s: %s\n", source.text.c_str(), std::strerror(errno));
         return -1;
     }
-    // Reads wait for data again (a FIFO was opened without waiting for a writer).
+    if (fifo) return fd;
+    // Reads wait for data again (a device was opened without waiting).
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
 }
@@ -61,9 +71,9 @@ int run_script(const CommandLine &command_line) {
     // Every file must be readable before anything runs.
     for (const ScriptSource &source : sources) {
         if (source.kind != ScriptSource::file) continue;
-        int fd = open_source(source);
+        int fd = open_source(source, true);
         if (fd < 0) return 2;
-        close(fd);
+        if (fd > STDIN_FILENO) close(fd);
     }
     messages_to_stderr(true);
     RecordPlace place;

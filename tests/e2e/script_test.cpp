@@ -184,6 +184,20 @@ TEST_F(Script, OverlongLineIsRefusedNotCut) {
     EXPECT_EQ(r.out, "3.00\n");
 }
 
+// A named pipe is read as cat reads it, whether its writer opens it before
+// numbra starts or after: the lines are run once, none is lost.
+TEST_F(Script, NamedPipeIsReadWhicheverSideOpensFirst) {
+    int status;
+    shell("mkfifo lines", &status);
+    ASSERT_EQ(status, 0);
+    std::string out = shell("(printf '6 7 *\\n' > lines &) ; sleep 0.2; timeout 20 " + bin() + " lines", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "42.00\n");
+    out = shell("(sleep 0.2; printf '6 7 *\\n' > lines) & timeout 20 " + bin() + " lines -e '1 +'; wait", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(out, "43.00\n");
+}
+
 TEST_F(Script, BadOptionsAndUnreadableFilesExitWithTwo) {
     const std::vector<std::vector<std::string>> bad = {
         {"-x"}, {"-e"}, {"--session"}, {"--frobnicate"}, {"missing.nb"}, {"-e", "1", "."}, {"-s", "a/b"}};
