@@ -4,6 +4,7 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/simd.h"
 
 int16_t flip_sign(int16_t sign) {
     return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero;
@@ -17,7 +18,7 @@ int16_t flip_sign(int16_t sign) {
 // G + (G | P) + carry_in: a generating bit makes 1 + 1, a propagating bit
 // 1 + carry, any other bit 0 + carry. Subtraction is the same with borrows:
 // a position below 0 generates one, a 0 propagates it.
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
 #include <emmintrin.h>
 
 namespace {
@@ -89,7 +90,7 @@ inline int settle16(int16_t *d, int carry) {
 template <bool borrow>
 static int settle_run(int16_t *t, int from, int to, int carry) {
     int p = to;
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
     for (; p - 16 >= from; p -= 16) carry = settle16<borrow>(t + p - 16, carry);
 #endif
     for (p--; p >= from; p--) {
