@@ -5,12 +5,12 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
+#include "arith/factor_chain.h"
 #include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/saved_block.h"
-#include "platform/progress.h"
 
 int sqrt_ended_alternating = 0;
 
@@ -165,11 +165,5 @@ int work_factorial() {
     if (W0.exponent > 6) return fail(msg_overflow);
     int32_t n = leading_integer(W0, W0.exponent);
     work_set_integer(2, 6);
-    for (int32_t i = 4; i <= n; i++) {
-        progress_count("factors", i, n);
-        work_set_integer(0, i);
-        work_copy(2, 1);
-        if (!work_multiply()) return 0;
-    }
-    return 1;
+    return n < 4 ? 1 : work_multiply_factors(4, n, "factors");
 }
