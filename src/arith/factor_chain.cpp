@@ -30,7 +30,7 @@
 // far below 10^8. The last eight digits of x_k follow from the last S + 8 of
 // x_0 alone: x_j mod 10^(M - S_j) (M = S + 8) is
 // floor(((x_{j-1} mod 10^(M - S_(j-1))) f_j mod 10^(M - S_(j-1))) / 10^(s_j)),
-// a walk on numbers below 10^(M + 6) < 2^128 when M <= 32. Knowing
+// a short walk on numbers of at most M + 6 digits. Knowing
 // y = x_k mod 10^8, d = (Q - y) mod 10^8, and x_k = Q - d exactly.
 //
 // The shifts s_j come from the digit count of x_{j-1} f_j, read off a
@@ -38,26 +38,25 @@
 // with a bound on its relative error; a factor whose product lies too near a
 // power of ten to tell goes alone, with its exact product's digits counted.
 
-__extension__ typedef unsigned __int128 uint128;
-
 namespace {
 
-constexpr int guard_digits = limb_digits;                    // the low digits of x_k that the walk gives
-constexpr int max_batch_shift = 38 - 6 - guard_digits;       // S: keeps M + 6 <= 38 digits below 2^128
-constexpr int max_batch = 64;                                // k
-constexpr int max_factor_limbs = 4;                          // F < 10^32
+constexpr int guard_digits = limb_digits;  // the low digits of x_k that the walk gives
+constexpr int max_batch = 64;              // k: d < 641, far below 10^8
+constexpr int max_batch_shift = 96;        // S
+constexpr int walk_limbs = (max_batch_shift + guard_digits + limb_digits - 1) / limb_digits;
+constexpr int max_factor_limbs = 16;       // F < 10^128
 
-constexpr uint128 power10_128(int k) {
-    uint128 p = 1;
+constexpr uint32_t power10(int k) {
+    uint32_t p = 1;
     for (int i = 0; i < k; i++) p *= 10;
     return p;
 }
 
-constexpr double power10_double(int k) {
-    double p = 1;
-    for (int i = 0; i < k; i++) p *= 10;
-    return k >= 0 ? p : 0.1;
-}
+// 10^-1 .. 10^7 as doubles (exact but for 10^-1), 10^k at index k + 1.
+constexpr double rounded_powers[9] = {0.1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+inline double pow10_rounded(int k) { return rounded_powers[k + 1]; }
+constexpr uint32_t small_powers[9] = {power10(0), power10(1), power10(2), power10(3), power10(4),
+                                      power10(5), power10(6), power10(7), power10(8)};
 
 struct Chain {
     uint32_t x[max_limbs + 2];
@@ -70,7 +69,7 @@ struct Chain {
 // out = floor(p / 10^(8 q + r)) for limbs p[0 .. lp); returns its length.
 template <int r>
 int shift_right(const uint32_t *p, int lp, int q, uint32_t *out) {
-    constexpr uint32_t low = (uint32_t)power10_128(r), high = (uint32_t)power10_128(limb_digits - r);
+    constexpr uint32_t low = power10(r), high = power10(limb_digits - r);
     int n = lp - q;
     for (int i = 0; i < n; i++) {
         uint32_t next = i + q + 1 < lp ? p[i + q + 1] : 0;
@@ -129,6 +128,15 @@ double leading_fraction(const Chain &c) {
     return v / scale;
 }
 
+// y = y mod 10^m on limbs; returns its length.
+int keep_low_digits(uint32_t *y, int ly, int m) {
+    int n = (m + limb_digits - 1) / limb_digits;
+    if (ly > n) ly = n;
+    if (ly == n && m % limb_digits != 0) y[n - 1] %= small_powers[m % limb_digits];
+    while (ly > 0 && y[ly - 1] == 0) ly--;
+    return ly;
+}
+
 // Chooses a batch from factor f on (at most `available` factors) and runs
 // it; returns the number of factors done (at least one).
 int batch_step(Chain &c, int32_t f, int available) {
@@ -143,23 +151,21 @@ int batch_step(Chain &c, int32_t f, int available) {
         uint32_t g = (uint32_t)(f + k);
         double z = mu * g;  // x_{j-1} g / 10^D
         int e = 0;           // x_{j-1} g has D + e digits: 10^(e-1) <= z < 10^e
-        while (e < 7 && z >= power10_double(e)) e++;
+        while (e < 7 && z >= pow10_rounded(e)) e++;
         double margin = 2 * rho + 1e-15;
-        if (z * (1 - margin) < power10_double(e - 1) || z * (1 + margin) >= power10_double(e)) break;
+        if (z * (1 - margin) < pow10_rounded(e - 1) || z * (1 + margin) >= pow10_rounded(e)) break;
         int digits = D + e;
         int s = digits > c.keep ? digits - c.keep : 0;
         if (S + s > max_batch_shift) break;
-        uint32_t G[max_factor_limbs + 2];
-        int lG = multiply_small(F, lF, g, G);
-        if (lG > max_factor_limbs) break;
-        std::memcpy(F, G, (size_t)lG * sizeof F[0]);
-        lF = lG;
+        // F g stays within max_factor_limbs: the carry into the top limb is below g.
+        if (lF == max_factor_limbs && (uint64_t)(F[lF - 1] + 1) * g >= limb_base) break;
+        lF = multiply_small(F, lF, g, F);
         factors[k] = (int32_t)g;
         shifts[k] = s;
         S += s;
         D = digits - s;
-        mu = z / power10_double(e);
-        rho += 4e-16 + (s > 0 ? 10 * 1.0 / power10_double(c.keep > 22 ? 22 : c.keep) : 0.0);
+        mu = z / pow10_rounded(e);
+        rho += 4e-16 + (s > 0 ? 1e-11 : 0.0);  // a cut loses below 10^(1 - keep) <= 1e-11 of the value
         k++;
     }
     if (k <= 1) {
@@ -170,32 +176,37 @@ int batch_step(Chain &c, int32_t f, int available) {
     uint32_t p[max_limbs + max_factor_limbs + 2], Q[max_limbs + max_factor_limbs + 2];
     limbs_multiply(c.x, c.lx, F, lF, p);
     int lq = shift_right_digits(p, c.lx + lF, S, Q);
-    // The walk on the last S + 8 digits gives y = x_k mod 10^8.
-    const int M = S + guard_digits;
-    uint128 y = 0;
-    for (int i = (c.lx < 4 ? c.lx : 4) - 1; i >= 0; i--) y = y * limb_base + c.x[i];
-    y %= power10_128(M);
-    int done = 0;
-    for (int j = 0; j < k; j++) {
-        y = y * (uint32_t)factors[j] % power10_128(M - done);
-        y /= power10_128(shifts[j]);
-        done += shifts[j];
-    }
-    assert(done == S && y < limb_base);
-    uint32_t d = (uint32_t)(((uint64_t)(lq > 0 ? Q[0] : 0) + limb_base - (uint64_t)y) % limb_base);
-    assert(d < 11u * (uint32_t)k);
-    // x_k = Q - d.
-    for (int i = 0; d != 0; i++) {
-        assert(i < lq);
-        if (Q[i] >= d) {
-            Q[i] -= d;
-            d = 0;
-        } else {
-            Q[i] = Q[i] + limb_base - d;
-            d = 1;
+    if (S > 0) {
+        // The walk on the last M = S + 8 digits gives y = x_k mod 10^8.
+        const int M = S + guard_digits;
+        uint32_t y[walk_limbs + 2];
+        int ly = (M + limb_digits - 1) / limb_digits;
+        for (int i = 0; i < ly; i++) y[i] = i < c.lx ? c.x[i] : 0;
+        ly = keep_low_digits(y, ly, M);
+        int done = 0;
+        for (int j = 0; j < k; j++) {
+            ly = multiply_small(y, ly, (uint32_t)factors[j], y);
+            ly = keep_low_digits(y, ly, M - done);
+            ly = shift_right_digits(y, ly, shifts[j], y);
+            done += shifts[j];
         }
+        assert(done == S && ly <= 1);
+        uint32_t low = ly > 0 ? y[0] : 0;
+        uint32_t d = (uint32_t)(((uint64_t)(lq > 0 ? Q[0] : 0) + limb_base - low) % limb_base);
+        assert(d < 11u * (uint32_t)k);
+        // x_k = Q - d.
+        for (int i = 0; d != 0; i++) {
+            assert(i < lq);
+            if (Q[i] >= d) {
+                Q[i] -= d;
+                d = 0;
+            } else {
+                Q[i] = Q[i] + limb_base - d;
+                d = 1;
+            }
+        }
+        while (lq > 0 && Q[lq - 1] == 0) lq--;
     }
-    while (lq > 0 && Q[lq - 1] == 0) lq--;
     std::memcpy(c.x, Q, (size_t)lq * sizeof Q[0]);
     c.lx = lq;
     c.D = D;
