@@ -42,7 +42,7 @@ namespace {
 
 constexpr int guard_digits = limb_digits;  // the low digits of x_k that the walk gives
 constexpr int max_batch = 64;              // k: d < 641, far below 10^8
-constexpr int max_batch_shift = 96;        // S
+constexpr int max_batch_shift = 80;        // S
 constexpr int walk_limbs = (max_batch_shift + guard_digits + limb_digits - 1) / limb_digits;
 constexpr int max_factor_limbs = 16;       // F < 10^128
 
@@ -93,16 +93,22 @@ int shift_right_digits(const uint32_t *p, int lp, int s, uint32_t *out) {
     }
 }
 
-// x f exactly into p (lx + 1 limbs, the top one possibly zero); f < 10^8.
-int multiply_small(const uint32_t *x, int lx, uint32_t f, uint32_t *p) {
+// x f exactly into p (at most lx + 2 limbs; p may be x); f < 10^11, so
+// that x_i f + carry < 10^19 fits 64 bits.
+int multiply_small(const uint32_t *x, int lx, uint64_t f, uint32_t *p) {
     uint64_t carry = 0;
     for (int i = 0; i < lx; i++) {
         uint64_t t = (uint64_t)x[i] * f + carry;
         carry = t / limb_base;
         p[i] = (uint32_t)(t - carry * limb_base);
     }
-    p[lx] = (uint32_t)carry;
-    return carry ? lx + 1 : lx;
+    int n = lx;
+    for (; carry != 0; n++) {
+        uint64_t next = carry / limb_base;
+        p[n] = (uint32_t)(carry - next * limb_base);
+        carry = next;
+    }
+    return n;
 }
 
 // One factor with its exact product's digits counted.
@@ -142,8 +148,7 @@ int keep_low_digits(uint32_t *y, int ly, int m) {
 int batch_step(Chain &c, int32_t f, int available) {
     int32_t factors[max_batch];
     int shifts[max_batch];
-    uint32_t F[max_factor_limbs + 1] = {1};
-    int lF = 1;
+    double magnitude = 1;  // F, rounded: the batch stops well before F could need more than max_factor_limbs
     double mu = leading_fraction(c);
     double rho = 1e-15;  // relative error bound of mu
     int k = 0, S = 0, D = c.D;
@@ -157,9 +162,8 @@ int batch_step(Chain &c, int32_t f, int available) {
         int digits = D + e;
         int s = digits > c.keep ? digits - c.keep : 0;
         if (S + s > max_batch_shift) break;
-        // F g stays within max_factor_limbs: the carry into the top limb is below g.
-        if (lF == max_factor_limbs && (uint64_t)(F[lF - 1] + 1) * g >= limb_base) break;
-        lF = multiply_small(F, lF, g, F);
+        if (magnitude * g > 1e126) break;  // F stays below 10^(8 max_factor_limbs)
+        magnitude *= g;
         factors[k] = (int32_t)g;
         shifts[k] = s;
         S += s;
@@ -172,6 +176,16 @@ int batch_step(Chain &c, int32_t f, int available) {
         single_step(c, (uint32_t)f);
         return 1;
     }
+    // F, the factors taken a few at a time (products below 10^11, within
+    // what multiply_small takes).
+    uint32_t F[max_factor_limbs + 2] = {1};
+    int lF = 1;
+    for (int j = 0; j < k;) {
+        uint64_t chunk = (uint64_t)factors[j++];
+        while (j < k && chunk * (uint64_t)factors[j] < 100000000000ull) chunk *= (uint64_t)factors[j++];
+        lF = multiply_small(F, lF, chunk, F);
+    }
+    assert(lF <= max_factor_limbs);
     // Q = floor(x_0 F / 10^S).
     uint32_t p[max_limbs + max_factor_limbs + 2], Q[max_limbs + max_factor_limbs + 2];
     limbs_multiply(c.x, c.lx, F, lF, p);
