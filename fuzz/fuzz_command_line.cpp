@@ -14,10 +14,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "shell/command_loop.h"
 
 static char private_directory[] = "/tmp/numbra-fuzz-XXXXXX";

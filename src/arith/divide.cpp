@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 // Long division of R by the n-digit divisor x for quotient positions
 // 0 ... last_window, with the same results as digit-by-digit long division: each quotient

@@ -3,11 +3,11 @@
 #include <cassert>
 #include <cstring>
 
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/interrupt.h"
 #include "platform/progress.h"
 
 // The chain on integers. W2 is x_0 10^E with x_0 the integer of its digits;
@@ -44,7 +44,7 @@ constexpr int guard_digits = limb_digits;  // the low digits of x_k that the wal
 constexpr int max_batch = 64;              // k: d < 641, far below 10^8
 constexpr int max_batch_shift = 80;        // S
 constexpr int walk_limbs = (max_batch_shift + guard_digits + limb_digits - 1) / limb_digits;
-constexpr int max_factor_limbs = 16;       // F < 10^128
+constexpr int max_factor_limbs = 16;  // F < 10^128
 
 constexpr uint32_t power10(int k) {
     uint32_t p = 1;
@@ -82,14 +82,14 @@ int shift_right(const uint32_t *p, int lp, int q, uint32_t *out) {
 int shift_right_digits(const uint32_t *p, int lp, int s, uint32_t *out) {
     int q = s / limb_digits;
     switch (s % limb_digits) {
-        case 0: return shift_right<0>(p, lp, q, out);
-        case 1: return shift_right<1>(p, lp, q, out);
-        case 2: return shift_right<2>(p, lp, q, out);
-        case 3: return shift_right<3>(p, lp, q, out);
-        case 4: return shift_right<4>(p, lp, q, out);
-        case 5: return shift_right<5>(p, lp, q, out);
-        case 6: return shift_right<6>(p, lp, q, out);
-        default: return shift_right<7>(p, lp, q, out);
+    case 0: return shift_right<0>(p, lp, q, out);
+    case 1: return shift_right<1>(p, lp, q, out);
+    case 2: return shift_right<2>(p, lp, q, out);
+    case 3: return shift_right<3>(p, lp, q, out);
+    case 4: return shift_right<4>(p, lp, q, out);
+    case 5: return shift_right<5>(p, lp, q, out);
+    case 6: return shift_right<6>(p, lp, q, out);
+    default: return shift_right<7>(p, lp, q, out);
     }
 }
 
@@ -155,7 +155,7 @@ int batch_step(Chain &c, int32_t f, int available) {
     while (k < max_batch && k < available) {
         uint32_t g = (uint32_t)(f + k);
         double z = mu * g;  // x_{j-1} g / 10^D
-        int e = 0;           // x_{j-1} g has D + e digits: 10^(e-1) <= z < 10^e
+        int e = 0;          // x_{j-1} g has D + e digits: 10^(e-1) <= z < 10^e
         while (e < 7 && z >= pow10_rounded(e)) e++;
         double margin = 2 * rho + 1e-15;
         if (z * (1 - margin) < pow10_rounded(e - 1) || z * (1 + margin) >= pow10_rounded(e)) break;

@@ -2,11 +2,11 @@
 
 #include <cassert>
 
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 static int leading_zero_digits(const int16_t *d, int n) {
     int i = 0;

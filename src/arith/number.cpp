@@ -3,13 +3,12 @@
 #include <cassert>
 #include <cstring>
 
-#include "arith/messages.h"
 #include "arith/precision.h"
+#include "platform/messages.h"
 
 WorkRegister W0, W1, W2;
 RecordFile *stack_file = nullptr;
 RecordFile *register_file = nullptr;
-int32_t stack_top = -1;
 
 WorkRegister &work_register(int k) {
     assert(k >= 0 && k <= 2);

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/settings.h"
 #include "store/record_file.h"
 
 constexpr int max_precision = 1075;
@@ -47,7 +48,8 @@ constexpr int record_digits_offset = 8;
 extern WorkRegister W0, W1, W2;   // the three work registers, numbered 0, 1 and 2
 extern RecordFile *stack_file;    // STACK.VAR: record k is stack entry k from the bottom
 extern RecordFile *register_file; // REG.VAR: record k is register k
-extern int32_t stack_top;         // index of the top stack record, -1 when empty
+// The stack depth (stack_top, -1 when empty) and the entry flag
+// (number_entered) are settings of the run: platform/settings.h.
 
 WorkRegister &work_register(int k);
 

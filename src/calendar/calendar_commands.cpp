@@ -5,24 +5,10 @@
 
 #include "arith/add_subtract.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "calendar/packed_parts.h"
 #include "platform/console.h"
-
-enum DateMessage { invalid_year, invalid_month, invalid_day };
-
-static const char *const date_messages[] = {
-    "** Invalid year **",
-    "** Invalid month **",
-    "** Invalid day **",
-};
-
-[[nodiscard]] static int date_fail(DateMessage m) {
-    out_text(date_messages[m]);
-    out_char('\n');
-    return 0;
-}
+#include "platform/messages.h"
 
 // Day names by day number modulo 7: day 0, 1 January 4713 BC, was a Monday.
 static const char day_names[7][10] = {
@@ -49,11 +35,11 @@ struct CalendarDate {
 // a 32-bit day number.
 [[nodiscard]] static int read_date(int32_t index, CalendarDate *date) {
     work_from_stack(index, 0);
-    if (W0.count > 0 && W0.exponent > 10) return date_fail(invalid_year);
+    if (W0.count > 0 && W0.exponent > 10) return fail(msg_invalid_year);
     bool bc = W0.sign == sign_minus;
     if (!work_integer_part()) return 0;
     int64_t year = work_integer_magnitude(0);
-    if (year == 0) return date_fail(invalid_year);
+    if (year == 0) return fail(msg_invalid_year);
     date->year = bc ? -year : year;
 
     work_from_stack(index, 0);
@@ -63,14 +49,14 @@ struct CalendarDate {
     work_copy(0, 1);
     if (!work_integer_part()) return 0;
     date->month = work_integer_magnitude(0);
-    if (date->month == 0) return date_fail(invalid_month);
+    if (date->month == 0) return fail(msg_invalid_month);
 
     work_copy(1, 0);
     if (!work_fraction_part()) return 0;
     work_shift(0, 2);  // DD.dd...
     if (!work_integer_part()) return 0;
     date->day = work_integer_magnitude(0);
-    if (date->day == 0) return date_fail(invalid_day);
+    if (date->day == 0) return fail(msg_invalid_day);
     return 1;
 }
 
@@ -129,11 +115,11 @@ static CalendarDate date_of(double j) {
 
 void command_jdn() {
     if (stack_top < 0) return;
-    CalendarDate date;
+    CalendarDate date = {};
     if (!read_date(stack_top, &date)) return;
     double jul = day_number_of(date);
     if (std::fabs(jul) > (double)day_number_limit) {
-        (void)date_fail(invalid_year);
+        (void)fail(msg_invalid_year);
         return;
     }
     work_set_integer(0, (int32_t)jul);

@@ -3,11 +3,11 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "commands/frames.h"
+#include "platform/messages.h"
 
 void command_add() { two_operand_frame(work_add); }
 void command_subtract() { two_operand_frame(work_subtract); }

@@ -1,12 +1,11 @@
 #include "commands/register_commands.h"
 
 #include "arith/int_fract_round.h"
-#include "arith/interrupt.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "io/number_display.h"
 #include "platform/console.h"
-#include "shell/command_loop.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
 
 // Registers are reached only after record_reserve has made sure REG.VAR holds

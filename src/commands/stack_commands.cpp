@@ -1,10 +1,9 @@
 #include "commands/stack_commands.h"
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "io/number_display.h"
 #include "platform/console.h"
-#include "shell/command_loop.h"
+#include "platform/interrupt.h"
 
 // Pushes a copy of stack record i through W0. Refused, with the stack as it
 // was, when the stack file cannot take one more record.

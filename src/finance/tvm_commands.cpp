@@ -1,16 +1,11 @@
 #include "finance/tvm_commands.h"
 
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "finance/tvm_solve.h"
 #include "platform/console.h"
-#include "shell/command_loop.h"
+#include "platform/messages.h"
+#include "platform/settings.h"
 #include "store/record_file.h"
-
-int16_t CF = 1;
-int16_t PF = 1;
-int16_t cd_mode = 1;
-int16_t be_mode = 1;
 
 // The letters of the two modes, indexed by the flag.
 static const char cd_letters[] = "CD";
@@ -19,11 +14,13 @@ static const char be_letters[] = "BE";
 // Largest frequency kept: CF and PF are signed 16-bit settings.
 constexpr int32_t frequency_limit = 32767;
 
-void tvm_reset_settings() {
-    CF = 1;
-    PF = 1;
-    cd_mode = 1;
-    be_mode = 1;
+// Puts CF, PF, cd_mode and be_mode back to their start-up values.
+static void tvm_reset_settings() {
+    const Settings start;
+    CF = start.CF;
+    PF = start.PF;
+    cd_mode = start.cd_mode;
+    be_mode = start.be_mode;
 }
 
 void tvm_command(int32_t variable) {

@@ -4,15 +4,13 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/interrupt.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "finance/tvm_commands.h"
 #include "functions/log_exp.h"
 #include "functions/roots.h"
-#include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 #include "store/record_file.h"
 
 // Every operation below writes its result into W2. An operand is either the
@@ -20,21 +18,6 @@
 // length, or a value read back from its register, cut to `precision` digits
 // when it was put there. The order of the operations and the choice between
 // the two decide the last digits of every result.
-
-enum TvmMessage { rate_zero, periods_not_positive, both_values_zero, rate_negative };
-
-static const char *const tvm_messages[] = {
-    "** Interest rate is zero **",
-    "** Number of periods negative or zero **",
-    "** Both PV and FV are zero **",
-    "** Interest rate negative **",
-};
-
-[[nodiscard]] static int tvm_fail(TvmMessage m) {
-    out_text(tvm_messages[m]);
-    out_char('\n');
-    return 0;
-}
 
 // Operand sources.
 static void from_register(int k, int32_t r) { work_from_register(r, k); }
@@ -120,7 +103,7 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
 // discrete i = (1 + (I/100)/CF)^(CF/PF) - 1, continuous i = e^((I/100)/PF) - 1.
 [[nodiscard]] static int prepare() {
     from_register(0, reg_i);
-    if (is_zero(0)) return tvm_fail(rate_zero);
+    if (is_zero(0)) return fail(msg_rate_zero);
     if (!shift_decimal(0, -2)) return 0;  // r = I/100
     work_to_register(0, reg_rate);
     work_copy(0, 1);
@@ -279,7 +262,7 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
     from_register(0, reg_fv);
     make_positive(0);
     if (!work_add()) return 0;
-    if (is_zero(2)) return tvm_fail(both_values_zero);
+    if (is_zero(2)) return fail(msg_both_values_zero);
     put(reg_growth);  // s
     from_register(1, reg_pmt);
     from_result(0);
@@ -362,16 +345,16 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
 
 [[nodiscard]] static int solve_i() {
     from_register(0, reg_n);
-    if (W0.sign != sign_plus) return tvm_fail(periods_not_positive);
+    if (W0.sign != sign_plus) return fail(msg_periods_not_positive);
     from_register(0, reg_pmt);
     if (is_zero(0)) return rate_without_payment() && interest_from_rate(true);
     if (!newton_start()) return 0;
     bool converged = false;
     for (int pass = 0; pass < tvm_max_passes && !converged; pass++)
         if (!newton_pass(&converged)) return 0;
-    if (!converged) out_format("** Stopped after %i iterations ** \n", tvm_max_passes);
+    if (!converged) say(msg_stopped_after, tvm_max_passes);
     from_register(0, reg_rate);
-    if (W0.sign == sign_minus) return tvm_fail(rate_negative);
+    if (W0.sign == sign_minus) return fail(msg_rate_negative);
     return interest_from_rate(false);
 }
 

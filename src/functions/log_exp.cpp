@@ -3,13 +3,13 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/constants.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 int16_t ln_reduction_counts[5];
 

@@ -6,11 +6,11 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/factor_chain.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 int sqrt_ended_alternating = 0;
 

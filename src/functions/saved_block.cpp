@@ -2,9 +2,8 @@
 
 #include <cstdlib>
 
-#include "arith/messages.h"
+#include "platform/messages.h"
 
-int saved_block_fail_after = -1;
 int saved_blocks_live = 0;
 
 int saved_block_allocate(int n, SavedNumber **block) {

@@ -6,13 +6,13 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/constants.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
+#include "platform/messages.h"
 
 // The sine and cosine reduce x = r + q pi/2 with |r| < 0.7854 and sum the
 // Taylor series of r; the inverse functions rotate (sin, cos) of the wanted

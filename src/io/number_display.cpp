@@ -4,13 +4,11 @@
 
 #include "arith/add_subtract.h"
 #include "arith/int_fract_round.h"
-#include "arith/messages.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "platform/console.h"
+#include "platform/messages.h"
 
-int16_t sci_mode = 0;
-int16_t fix_decimals = 2;
 char last_printed = '0';
 
 void put_display_char(char c) {
@@ -91,21 +89,4 @@ void display_number() {
         display_scientific();
     else
         display_fixed();
-}
-
-void command_sci() { sci_mode = 1; }
-
-void command_fix() {
-    sci_mode = 0;
-    if (stack_top < 0) return;
-    // The decimals are the popped integer's low 16 bits; patterns that read
-    // as negative would mean no sensible display, so they are refused.
-    int32_t saved_top = stack_top;
-    int16_t decimals = (int16_t)pop_integer();
-    if (decimals < 0) {
-        stack_top = saved_top;
-        (void)fail(msg_argument_invalid);
-        return;
-    }
-    fix_decimals = decimals;
 }

@@ -1,13 +1,11 @@
 // Number display: prints W0 in fixed notation (rounded to fix_decimals
 // decimals, thousands separated by commas) or in scientific notation (every
-// stored digit, in groups of five, and a decimal exponent), plus the SCI and
-// FIX commands that choose between them.
+// stored digit, in groups of five, and a decimal exponent). SCI and FIX
+// choose between them through `sci_mode` and `fix_decimals` (the settings).
 #pragma once
 #include <cstdint>
 
-extern int16_t sci_mode;      // 1: always scientific; 0: fixed where the exponent allows
-extern int16_t fix_decimals;  // decimals in fixed notation, 2 at start-up
-extern char last_printed;     // last character written by put_display_char
+extern char last_printed;  // last character written by put_display_char
 
 // Prints W0 without prefix or newline. Fixed notation changes W0, W1 and W2.
 void display_number();
@@ -15,6 +13,3 @@ void display_number();
 void put_display_char(char c);
 void put_display_sign(int16_t sign);
 void print_exponent(int32_t e);
-
-void command_sci();
-void command_fix();

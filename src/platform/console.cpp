@@ -5,10 +5,7 @@
 #include <cstring>
 
 #include "platform/progress.h"
-#include "platform/terminal.h"
-
-bool stdin_is_terminal = false;
-bool stdout_is_terminal = false;
+#include "platform/tty.h"
 
 static std::string *capture_sink = nullptr;
 

@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+#include "platform/tty.h"
+
 void out_char(char c);
 void out_text(const char *text);
 void out_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -17,10 +19,6 @@ void out_marker();
 
 // Redirects all console output into *sink (nullptr restores standard output).
 void console_capture(std::string *sink);
-
-// Set once at start-up from isatty(); decide escape sequences and echo.
-extern bool stdin_is_terminal;
-extern bool stdout_is_terminal;
 
 // Writes the bytes at once, after whatever is buffered (or into the capture
 // string): the line editor echoes each key with one write.

@@ -7,8 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
-#include "platform/console.h"
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 // Terminal sequences used: CR back to column 0, ESC [ K erase to the end of
 // the line. A draw is CR, the text, ESC [ K (one write, so it replaces the
@@ -72,7 +71,7 @@ static void draw(int64_t now) {
     size_t fits = (size_t)terminal_columns();  // one column more for the CR
     if (length > fits) length = fits;
     std::memcpy(text + length, "\x1b[K", 3);
-    out_flush();
+    std::fflush(stdout);  // what is buffered comes first
     terminal_write(text, length + 3);
     progress.shown = true;
     progress.drawn_ns = now;

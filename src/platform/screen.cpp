@@ -2,7 +2,7 @@
 
 #include <csignal>
 
-#include "platform/terminal.h"
+#include "platform/tty.h"
 
 // DECSC / DECRC save and restore the cursor; mode 1049 switches to the
 // alternate screen (saving the cursor as well) and back.

@@ -3,16 +3,19 @@
 #include <csignal>
 #include <unistd.h>
 
-#include "arith/interrupt.h"
-#include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/launcher.h"
 #include "platform/terminal.h"
-#include "store/record_file.h"
+#include "platform/tty.h"
+
+static volatile SignalCleanup signal_cleanup = nullptr;
+
+void set_signal_cleanup(SignalCleanup cleanup) { signal_cleanup = cleanup; }
 
 static void end_on_signal(int sig) {
     launcher_stop_now();
     terminal_restore_now();
-    record_files_remove_all_now();
+    if (SignalCleanup cleanup = signal_cleanup) cleanup();
     _exit(128 + sig);
 }
 

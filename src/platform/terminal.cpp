@@ -8,9 +8,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/tty.h"
 
 // DECSCUSR: 1 blinking block, 3 blinking underline, 0 the terminal's default.
 static const char shape_block[] = "\x1b[1 q";
@@ -22,16 +22,6 @@ static int usable = -1;  // -1 not yet decided, 0 plain line input, 1 raw keys
 static volatile sig_atomic_t keys_active = 0;
 static volatile sig_atomic_t shape_changed = 0;  // a shape of ours is showing
 static const char *our_shape = nullptr;
-
-void terminal_write(const char *bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(STDOUT_FILENO, bytes, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes += n;
-        length -= (size_t)n;
-    }
-}
 
 static void write_text(const char *text) { terminal_write(text, std::strlen(text)); }
 

@@ -2,7 +2,6 @@
 // the cursor shape, and restoring the user's settings on every way out of
 // the program. Raw mode is on only while the line editor waits for keys.
 #pragma once
-#include <cstddef>
 
 // Puts the terminal into raw mode (no canonical input, no echo, no signal
 // keys, no flow control). Returns 0, changing nothing, when standard input
@@ -31,6 +30,3 @@ void cursor_shape_to_ours();
 // Puts the user's terminal settings, screen and cursor shape back;
 // async-signal-safe, and harmless when nothing was changed.
 void terminal_restore_now();
-
-// Writes the bytes to standard output at once, unbuffered; async-signal-safe.
-void terminal_write(const char *bytes, size_t length);

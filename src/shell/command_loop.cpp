@@ -3,19 +3,18 @@
 #include <cstdio>
 #include <strings.h>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "finance/tvm_commands.h"
 #include "io/number_display.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
+#include "platform/interrupt.h"
 #include "platform/progress.h"
+#include "platform/settings.h"
+#include "platform/signals.h"
 #include "shell/command_table.h"
 #include "shell/line_editor.h"
 #include "shell/tokenizer.h"
-
-int16_t number_entered = 0;
 
 static const char stack_path[] = "STACK.VAR";
 static const char register_path[] = "REG.VAR";
@@ -25,21 +24,10 @@ static const char operators[] = "+-*/\\^%";
 static const char quotes[] = "'\"";
 static const char escape = '~';
 
-// The start-up values of every setting, so that each run (and each test)
-// starts from the same state.
-static void reset_settings() {
-    set_precision(18);
-    fix_min_exponent = (int16_t)(precision - 1077);
-    fix_max_exponent = 1080;
-    sci_mode = 0;
-    fix_decimals = 2;
-    stack_top = -1;
-    number_entered = 0;
-    tvm_reset_settings();
-}
-
 int calculator_startup() {
-    reset_settings();
+    // Each run (and each test) starts from the start-up settings.
+    settings = Settings{};
+    set_signal_cleanup(record_files_remove_all_now);
     if (!record_file_create(stack_path, number_record_size, ' ')) return 0;
     if (!record_file_create(register_path, number_record_size, ' ') ||
         !(stack_file = record_file_open(stack_path, 10))) {

@@ -5,10 +5,6 @@
 #pragma once
 #include <cstdint>
 
-// 1 after a word was entered as a number; read and cleared by the
-// time-value-of-money keys, cleared by VIEW and SHOWS.
-extern int16_t number_entered;
-
 // Creates and opens STACK.VAR and REG.VAR in the current directory. On
 // failure prints a line on standard error, removes what it created and
 // returns 0.

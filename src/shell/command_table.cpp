@@ -3,16 +3,14 @@
 #include <cstdint>
 #include <strings.h>
 
-#include "arith/precision.h"
 #include "calendar/calendar_commands.h"
 #include "calendar/time_commands.h"
+#include "commands/function_commands.h"
 #include "commands/operator_commands.h"
 #include "commands/register_commands.h"
+#include "commands/setting_commands.h"
 #include "commands/stack_commands.h"
 #include "finance/tvm_commands.h"
-#include "functions/function_commands.h"
-#include "io/number_display.h"
-#include "shell/line_editor.h"
 
 const Command command_table[] = {
     {"+", command_add},         {"-", command_subtract},   {"*", command_multiply},
@@ -25,7 +23,7 @@ const Command command_table[] = {
     {"EXP10", command_exp10},   {"LN", command_ln},        {"EXPE", command_expe},
     {"PI", command_pi},         {"E", command_e},          {"CHS", command_chs},
     {"SCI", command_sci},       {"FIX", command_fix},      {"PREC", command_prec},
-    {"CLST", command_clst},     {"CLRG", command_clrg},    {"CLS", clear_screen},
+    {"CLST", command_clst},     {"CLRG", command_clrg},    {"CLS", command_cls},
     {"STO", command_sto},       {"RCL", command_rcl},      {"DUP", command_dup},
     {"DROP", command_drop},     {"SWAP", command_swap},    {"ROT", command_rot},
     {"OVER", command_over},     {"PICK", command_pick},    {"ROLL", command_roll},

@@ -297,8 +297,3 @@ int edit_line(char *line, int size) {
     terminal_end_keys();
     return got;
 }
-
-void clear_screen() {
-    if (!stdout_is_terminal) return;
-    out_text("\x1b[H\x1b[2J");
-}

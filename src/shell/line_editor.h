@@ -49,5 +49,3 @@ int read_edit_key();
 void echo_char(char c);
 void echo_string(const char *text);
 
-// CLS: clears the screen and puts the cursor at the top left.
-void clear_screen();

@@ -10,9 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "arith/interrupt.h"
-#include "arith/messages.h"
-#include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
 
 // Files this process has created and locked. record_file_create keeps the
 // locked descriptor here until record_file_open takes it over, so the lock is
@@ -229,6 +228,8 @@ static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = fa
     enum { batch = 64, batch_record_room = 1200 };
     static uint8_t buffer[batch * batch_record_room];
     int32_t old_count = file->record_count;
+    if (file->observer && file->observer->before_growth)
+        file->observer->before_growth(file->observer->context, file, k + 1);
     size_t per = file->record_size;
     bool batched = per <= batch_record_room;
     int copies = batched ? batch : 1;
@@ -266,12 +267,20 @@ static uint8_t *fetch_failed(RecordFile *file, int error, int32_t k, bool read_k
     return file->scratch_record;
 }
 
+// Reports record k, held in its slot, to the observer, and hands it out.
+static uint8_t *fetched(RecordFile *file, uint8_t *slot, int32_t k) {
+    uint8_t *record = slot + 4;
+    if (file->observer && file->observer->before_fetch)
+        file->observer->before_fetch(file->observer->context, file, k, record);
+    return record;
+}
+
 uint8_t *record_fetch(RecordFile *file, int32_t k) {
     if (k < 0) return fetch_failed(file, EINVAL, k, false);
     if (k > record_index_limit(file->record_size)) return fetch_failed(file, EFBIG, k, false);
     uint8_t *slot = file->cache + (size_t)(k % file->slot_count) * file->slot_size;
     int32_t tag = get_le32(slot);
-    if (tag == k) return slot + 4;
+    if (tag == k) return fetched(file, slot, k);
     if (k >= file->record_count && grow_to(file, k) != growth_done) return fetch_failed(file, errno, k, false);
     if (tag >= 0 && !write_record(file, slot + 4, tag)) return fetch_failed(file, errno, k, true);
     if (!read_record(file, slot + 4, k)) {
@@ -280,7 +289,7 @@ uint8_t *record_fetch(RecordFile *file, int32_t k) {
         return fetch_failed(file, errno, k, false);
     }
     put_le32(slot, k);
-    return slot + 4;
+    return fetched(file, slot, k);
 }
 
 int record_reserve(RecordFile *file, int32_t k) {
@@ -298,7 +307,7 @@ int record_reserve(RecordFile *file, int32_t k) {
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
     const char *name = std::strrchr(file->path, '/');
-    out_format("** Disk error on %s: %s **\n", name ? name + 1 : file->path, std::strerror(file->io_error));
+    say(msg_disk_error, name ? name + 1 : file->path, std::strerror(file->io_error));
     file->io_error = 0;
     return 0;
 }

@@ -7,6 +7,27 @@
 #pragma once
 #include <cstdint>
 
+struct RecordFile;
+
+// The place for a journal of changes (undo, saved sessions): an observer is
+// told before anything in a file can change, so it can keep a record's old
+// bytes the first time a line changes it. The store cannot tell a fetch for
+// reading from one for writing (callers write through the address a fetch
+// hands out), so it reports every fetch that hands out a cached record, each
+// time, and the observer keeps only the first copy of each record per line.
+// Fetches that hand out the scratch record are not reported: changes to it
+// are dropped anyway. The calls run before the fetch or growth goes on and
+// must not use the file. No observer is set (nullptr) unless one is
+// installed in RecordFile::observer; nothing in the store depends on it.
+struct RecordObserver {
+    void *context;  // handed back on every call
+    // Record k (below record_count) is about to be handed out; `bytes` are
+    // its record_size bytes as they are now.
+    void (*before_fetch)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
+    // The file is about to grow from record_count records to new_count.
+    void (*before_growth)(void *context, const RecordFile *file, int32_t new_count);
+};
+
 struct RecordFile {
     int stream;                // open file descriptor, read and write
     int32_t record_count;      // records in the file, as in the header
@@ -18,6 +39,7 @@ struct RecordFile {
     uint8_t *scratch_record;   // handed out when a record cannot be read or added
     const char *path;          // the name given at open, for messages
     int io_error;              // errno of the first failed file access not yet reported
+    RecordObserver *observer;  // told before a change can happen; nullptr at open
 };
 
 // Highest record index a file of this record size can hold while every offset

@@ -6,27 +6,17 @@
 #include "arith/add_subtract.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "io/number_entry.h"
-#include "platform/console.h"
 #include "support/arith_cases.h"
-#include "support/calculator_fixture.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
-// Loads y into W1 and x into W0 through number entry.
-void load_operands(const std::string &y, const std::string &x) {
-    ASSERT_EQ(parse_number(y.c_str()), 1) << y;
-    work_copy(0, 1);
-    ASSERT_EQ(parse_number(x.c_str()), 1) << x;
-}
-
 std::string compute(int prec, const std::string &op, const std::string &y, const std::string &x) {
-    set_precision((int16_t)prec);
-    load_operands(y, x);
+    PrecisionGuard at(prec);
+    if (!enter_operands(y, x)) return "operand refused";
     int ok = op == "add" ? work_add() : work_subtract();
-    std::string r = ok ? stored_form(2) : "fail";
-    set_precision(18);
-    return r;
+    return ok ? stored_form(2) : "fail";
 }
 
 struct Row {
@@ -54,11 +44,9 @@ const Row edge_rows[] = {
 }  // namespace
 
 TEST(AddSubtract, EdgeCases) {
-    std::string sink;
-    console_capture(&sink);
+    CapturedOutput sink;
     for (const Row &r : edge_rows)
         EXPECT_EQ(compute(r.precision, r.op, r.y, r.x), r.result) << r.y << " " << r.op << " " << r.x;
-    console_capture(nullptr);
 }
 
 TEST(AddSubtract, FlipSign) {
@@ -68,23 +56,17 @@ TEST(AddSubtract, FlipSign) {
 }
 
 TEST(AddSubtract, SumReachingTheLimitOverflows) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(18);
-    load_operands("9.99E999999999", "9.99E999999999");
+    CapturedOutput sink;
+    ASSERT_TRUE(enter_operands("9.99E999999999", "9.99E999999999"));
     EXPECT_EQ(work_add(), 0);
-    EXPECT_EQ(sink, "** Overflow **\n");
-    console_capture(nullptr);
+    EXPECT_EQ(sink.text, "** Overflow **\n");
 }
 
 TEST(AddSubtract, OperandLongerThanWorkDigitsIsCut) {
     // y - 0 where y holds more digits than work_digits returns y cut to work_digits.
-    set_precision(18);
-    work_clear(1);
-    W1.exponent = 1;
-    W1.sign = sign_plus;
-    W1.count = 40;
-    for (int i = 0; i < 40; i++) W1.digits[i] = (int16_t)(1 + i % 9);
+    std::string digits;
+    for (int i = 0; i < 40; i++) digits += (char)('1' + i % 9);
+    set_register(1, digits, 1);
     work_clear(0);
     ASSERT_EQ(work_subtract(), 1);
     EXPECT_EQ(W2.count, 27);
@@ -92,8 +74,7 @@ TEST(AddSubtract, OperandLongerThanWorkDigitsIsCut) {
 }
 
 TEST(AddSubtract, RandomAgainstPythonDecimal) {
-    std::string sink;
-    console_capture(&sink);
+    CapturedOutput sink;
     std::vector<ArithCase> cases = load_arith_cases("add_subtract_random.txt");
     ASSERT_GT(cases.size(), 500u);
     int mismatches = 0;
@@ -104,5 +85,4 @@ TEST(AddSubtract, RandomAgainstPythonDecimal) {
                           << " " << c.op << " " << c.x << "\n  expected " << c.result << "\n  got      " << got;
     }
     EXPECT_EQ(mismatches, 0);
-    console_capture(nullptr);
 }

@@ -58,9 +58,9 @@ std::string head(const WorkRegister &w) {
     if (rw == rg && same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "precision " << precision << " factors " << first << " .. " << last
-                                         << " from " << head(start) << "\n want W2 " << head(want.w2)
-                                         << "\n got  W2 " << head(got.w2) << "\n W1 same " << same(want.w1, got.w1)
-                                         << ", W0 same " << same(want.w0, got.w0);
+                                         << " from " << head(start) << "\n want W2 " << head(want.w2) << "\n got  W2 "
+                                         << head(got.w2) << "\n W1 same " << same(want.w1, got.w1) << ", W0 same "
+                                         << same(want.w0, got.w0);
 }
 
 WorkRegister number_of(const std::string &digits, int32_t exponent) {
@@ -115,7 +115,8 @@ TEST_F(FactorChain, SeededRandomStarts) {
         int32_t first = 2 + (int32_t)(rng() % (rng() % 2 ? 100 : 999990));
         int32_t last = first + (int32_t)(rng() % (rng() % 4 ? 40 : 400));
         if (last > 999999) last = 999999;
-        ::testing::AssertionResult r = chains_agree(number_of(d, (int32_t)d.size() + (int32_t)(rng() % 50)), first, last);
+        ::testing::AssertionResult r =
+            chains_agree(number_of(d, (int32_t)d.size() + (int32_t)(rng() % 50)), first, last);
         if (!r) {
             failures++;
             ADD_FAILURE() << "case " << c << ": " << r.message();

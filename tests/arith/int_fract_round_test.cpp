@@ -4,32 +4,21 @@
 #include "arith/int_fract_round.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "io/number_entry.h"
-#include "platform/console.h"
-#include "support/calculator_fixture.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
-std::string model(int k) {
-    // Every digit in use, trailing zeros included: rounding leaves them.
-    const WorkRegister &w = work_register(k);
-    if (w.count == 0) return "0";
-    std::string s = w.sign == sign_minus ? "-0." : "0.";
-    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
-    return s + "e" + std::to_string(w.exponent);
-}
-
+// Register forms show every digit in use, trailing zeros included: rounding leaves them.
 std::string apply(const char *typed, int (*routine)()) {
-    if (parse_number(typed) != 1) return "parse";
-    return routine() ? model(0) : "fail";
+    if (!enter_w0(typed)) return "parse";
+    return routine() ? register_form(0) : "fail";
 }
 
 }  // namespace
 
 TEST(IntFractRound, IntegerAndFractionParts) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(18);
+    CapturedOutput sink;
     struct {
         const char *x, *integer, *fraction;
     } rows[] = {
@@ -41,13 +30,10 @@ TEST(IntFractRound, IntegerAndFractionParts) {
         EXPECT_EQ(apply(r.x, work_integer_part), r.integer) << r.x;
         EXPECT_EQ(apply(r.x, work_fraction_part), r.fraction) << r.x;
     }
-    console_capture(nullptr);
 }
 
 TEST(IntFractRound, RoundHalfUpToDigits) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(18);
+    CapturedOutput sink;
     struct {
         const char *x;
         int n;
@@ -57,34 +43,27 @@ TEST(IntFractRound, RoundHalfUpToDigits) {
         {"9.996", 3, "0.100e2"},  {"1.2", 3, "0.120e1"},    {"0.99999", 1, "0.1e1"},
     };
     for (auto &r : rows) {
-        ASSERT_EQ(parse_number(r.x), 1);
+        ASSERT_TRUE(enter_w0(r.x));
         ASSERT_EQ(work_round(0, r.n), 1);
-        EXPECT_EQ(model(0), r.expected) << r.x;
-        EXPECT_EQ(model(2), r.expected) << r.x;
+        EXPECT_EQ(register_form(0), r.expected) << r.x;
+        EXPECT_EQ(register_form(2), r.expected) << r.x;
     }
-    console_capture(nullptr);
 }
 
 TEST(IntFractRound, RoundInW2LeavesTheUnroundedValueInW0) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(18);
-    ASSERT_EQ(parse_number("1.2355"), 1);
+    CapturedOutput sink;
+    ASSERT_TRUE(enter_w0("1.2355"));
     work_copy(0, 2);
     work_clear(0);
     ASSERT_EQ(work_round(2, 3), 1);
-    EXPECT_EQ(model(2), "0.124e1");
-    EXPECT_EQ(model(0), "0.12355e1");  // copied in to be rounded up
-    EXPECT_EQ(model(1), "0.5e-2");     // the half unit
-    console_capture(nullptr);
+    EXPECT_EQ(register_form(2), "0.124e1");
+    EXPECT_EQ(register_form(0), "0.12355e1");  // copied in to be rounded up
+    EXPECT_EQ(register_form(1), "0.5e-2");     // the half unit
 }
 
 TEST(IntFractRound, RoundingUpAtTheTopOfTheRangeOverflows) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(18);
-    ASSERT_EQ(parse_number("9.99E999999999"), 1);
+    CapturedOutput sink;
+    ASSERT_TRUE(enter_w0("9.99E999999999"));
     EXPECT_EQ(work_round(0, 1), 0);
-    EXPECT_EQ(sink, "** Overflow **\n");
-    console_capture(nullptr);
+    EXPECT_EQ(sink.text, "** Overflow **\n");
 }

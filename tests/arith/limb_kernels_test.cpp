@@ -17,13 +17,14 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
-#include "arith/interrupt.h"
 #include "arith/limbs.h"
-#include "arith/messages.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "platform/console.h"
+#include "platform/interrupt.h"
+#include "platform/messages.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -262,14 +263,6 @@ int random_length(std::mt19937_64 &rng, int limit) {
     return n < 1 ? 1 : n > limit ? limit : n;
 }
 
-void fill(WorkRegister &w, const std::string &digits, int32_t exponent, int16_t sign) {
-    std::memset(&w, 0, sizeof w);
-    w.exponent = exponent;
-    w.sign = sign;
-    w.count = (int16_t)digits.size();
-    for (size_t i = 0; i < digits.size(); i++) w.digits[i] = (int16_t)(digits[i] - '0');
-}
-
 struct State {
     WorkRegister w0, w1, w2;
     int result;
@@ -301,8 +294,8 @@ std::string describe(const WorkRegister &w) {
 }
 
 void compare_kernels(uint64_t seed, int cases) {
-    std::string sink;
-    console_capture(&sink);
+    CapturedOutput sink;
+    PrecisionGuard kept;
     std::mt19937_64 rng(seed);
     // A number longer than work_digits exists only after a higher precision
     // was in force, and clears reach as far as that precision's registers:
@@ -321,8 +314,8 @@ void compare_kernels(uint64_t seed, int cases) {
         std::string dx = random_digits(rng, nx), dy = random_digits(rng, ny);
         if (rng() % 5 == 0) dx = dy.substr(0, nx < ny ? nx : ny);  // near-equal operands
         int32_t ex = (int32_t)(rng() % 41) - 20, ey = (int32_t)(rng() % 41) - 20;
-        fill(x, dx, ex, rng() % 2 ? sign_plus : sign_minus);
-        fill(y, dy, ey, rng() % 2 ? sign_plus : sign_minus);
+        x = make_register(dx, ex, rng() % 2 ? sign_plus : sign_minus);
+        y = make_register(dy, ey, rng() % 2 ? sign_plus : sign_minus);
         if (rng() % 3 == 0) x.exponent = y.exponent + (int32_t)(rng() % 7) - 3;  // overlapping digits
         if (rng() % 4 == 0) x.sign = y.sign;
         static int (*const references[])() = {reference_multiply, reference_divide, reference_add, reference_subtract};
@@ -333,8 +326,8 @@ void compare_kernels(uint64_t seed, int cases) {
         bool wraps = (x.count > work_digits || y.count > work_digits) && x.exponent == y.exponent;
         for (int op = 0; op < 4; op++) {
             if (op >= 2 && wraps) continue;
-            State want = run(references[op], x, y, sink);
-            State got = run(kernels[op], x, y, sink);
+            State want = run(references[op], x, y, sink.text);
+            State got = run(kernels[op], x, y, sink.text);
             bool ok = want.result == got.result && want.printed == got.printed && same(want.w0, got.w0) &&
                       same(want.w1, got.w1) && same(want.w2, got.w2);
             if (!ok) {
@@ -346,8 +339,6 @@ void compare_kernels(uint64_t seed, int cases) {
             }
         }
     }
-    set_precision(18);
-    console_capture(nullptr);
 }
 
 TEST(LimbKernels, MatchDigitLoops) {
@@ -369,17 +360,16 @@ TEST(LimbKernels, MatchDigitLoopsLong) {
 // kept ones are long runs of nines or zeros: the short product must see
 // that its neglected columns could carry into the kept digits.
 TEST(LimbKernels, ProductsNearPowersOfTen) {
-    std::string sink;
-    console_capture(&sink);
+    CapturedOutput sink;
+    PrecisionGuard kept;
     std::mt19937_64 rng(99);
     int mismatches = 0;
     for (int c = 0; c < 400 && mismatches < 5; c++) {
         const int16_t precisions[] = {18, 40, 100, 300, 700, 1075};
         set_precision(precisions[c % 6]);
-        WorkRegister x, one;
-        fill(x, random_digits(rng, work_digits - (int)(rng() % 3)), 1, sign_plus);
-        fill(one, "1", 1, sign_plus);
-        State inverse = run(reference_divide, x, one, sink);  // W2 = 1 / x, truncated
+        WorkRegister x = make_register(random_digits(rng, work_digits - (int)(rng() % 3)), 1, sign_plus);
+        WorkRegister one = make_register("1", 1, sign_plus);
+        State inverse = run(reference_divide, x, one, sink.text);  // W2 = 1 / x, truncated
         WorkRegister y = inverse.w2;
         if (c % 2) {  // one unit more in the last place: the product just above 1
             for (int p = y.count - 1; p >= 0; p--) {
@@ -391,19 +381,17 @@ TEST(LimbKernels, ProductsNearPowersOfTen) {
             int n = work_digits / 2 + (int)(rng() % (work_digits / 2 + 1));
             std::string ones(n + 1, '0');
             ones[0] = ones[n] = '1';
-            fill(x, std::string(n, '9'), 1, sign_plus);
-            fill(y, ones, 1, sign_plus);
+            x = make_register(std::string(n, '9'), 1, sign_plus);
+            y = make_register(ones, 1, sign_plus);
         }
-        State want = run(reference_multiply, x, y, sink);
-        State got = run(work_multiply, x, y, sink);
+        State want = run(reference_multiply, x, y, sink.text);
+        State got = run(work_multiply, x, y, sink.text);
         if (!(same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))) {
             mismatches++;
             ADD_FAILURE() << "case " << c << " precision " << precision << "\n x " << describe(x) << "\n want "
                           << describe(want.w2) << "\n got  " << describe(got.w2);
         }
     }
-    set_precision(18);
-    console_capture(nullptr);
 }
 
 // The digits of k^m, most significant first.
@@ -425,8 +413,8 @@ std::string power_digits(int k, int m) {
 // past the kept ones is zero (or nine), so any neglected column carries into
 // the kept digits or changes the digit count.
 TEST(LimbKernels, ExactPowersOfTen) {
-    std::string sink;
-    console_capture(&sink);
+    CapturedOutput sink;
+    PrecisionGuard kept;
     int mismatches = 0;
     for (int16_t p : {300, 1075}) {
         set_precision(p);
@@ -436,11 +424,10 @@ TEST(LimbKernels, ExactPowersOfTen) {
             for (int variant = 0; variant < 2; variant++) {
                 std::string t = two;
                 if (variant) t[t.size() - 1] = (char)(t.back() - 1);  // 2^m ends in 2, 4, 6 or 8
-                WorkRegister x, y;
-                fill(x, five, 1, sign_plus);
-                fill(y, t, 1, sign_plus);
-                State want = run(reference_multiply, x, y, sink);
-                State got = run(work_multiply, x, y, sink);
+                WorkRegister x = make_register(five, 1, sign_plus);
+                WorkRegister y = make_register(t, 1, sign_plus);
+                State want = run(reference_multiply, x, y, sink.text);
+                State got = run(work_multiply, x, y, sink.text);
                 if (!(same(want.w0, got.w0) && same(want.w1, got.w1) && same(want.w2, got.w2))) {
                     mismatches++;
                     ADD_FAILURE() << "5^" << m << " x 2^" << m << (variant ? " - 1" : "") << " at precision " << p
@@ -449,16 +436,13 @@ TEST(LimbKernels, ExactPowersOfTen) {
             }
         }
     }
-    set_precision(18);
-    console_capture(nullptr);
 }
 
 // Divisors whose quotient estimates sit on the edge: x = 10^k - 1 and
 // x = 10^k + 1 patterns against dividends of nines, at every limb offset.
 TEST(LimbKernels, EstimateEdges) {
-    std::string sink;
-    console_capture(&sink);
-    set_precision(300);
+    CapturedOutput sink;
+    PrecisionGuard at(300);
     int mismatches = 0;
     for (int nx = 1; nx <= 40 && mismatches < 5; nx++)
         for (int shape = 0; shape < 4; shape++) {
@@ -467,20 +451,17 @@ TEST(LimbKernels, EstimateEdges) {
             if (shape == 2) dx[0] = '1';
             if (shape == 3) dx = std::string(nx, '9'), dx[nx - 1] = '8';
             std::string dy(work_digits, '9');
-            WorkRegister x, y;
-            fill(x, dx, 1, sign_plus);
-            fill(y, dy, 1, sign_plus);
+            WorkRegister x = make_register(dx, 1, sign_plus);
+            WorkRegister y = make_register(dy, 1, sign_plus);
             for (int op = 0; op < 2; op++) {
-                State want = run(op == 0 ? reference_multiply : reference_divide, x, y, sink);
-                State got = run(op == 0 ? work_multiply : work_divide, x, y, sink);
+                State want = run(op == 0 ? reference_multiply : reference_divide, x, y, sink.text);
+                State got = run(op == 0 ? work_multiply : work_divide, x, y, sink.text);
                 if (!(same(want.w1, got.w1) && same(want.w2, got.w2) && same(want.w0, got.w0))) {
                     mismatches++;
                     ADD_FAILURE() << "op " << op << " divisor " << dx;
                 }
             }
         }
-    set_precision(18);
-    console_capture(nullptr);
 }
 
 }  // namespace

@@ -10,24 +10,9 @@
 #include "arith/add_subtract.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "support/number_forms.h"
 
 namespace {
-
-void fill(int k, const std::string &digits, int32_t exponent, int16_t sign) {
-    work_clear(k);
-    WorkRegister &w = work_register(k);
-    w.exponent = exponent;
-    w.sign = sign;
-    w.count = (int16_t)digits.size();
-    for (size_t i = 0; i < digits.size(); i++) w.digits[i] = (int16_t)(digits[i] - '0');
-}
-
-std::string digits_of(int k) {
-    const WorkRegister &w = work_register(k);
-    std::string s;
-    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
-    return s;
-}
 
 TEST(LongOperands, CutLargerBelowTheOtherGivesANegativeDifference) {
     set_precision(1075);  // the long numbers were made at this precision
@@ -36,8 +21,8 @@ TEST(LongOperands, CutLargerBelowTheOtherGivesANegativeDifference) {
     std::string y = x;
     y[1073] = '4';  // 1/3 + 10^-1074
     for (int16_t sign : {sign_plus, sign_minus}) {
-        fill(0, x, 0, sign);
-        fill(1, y, 0, sign);
+        set_register(0, x, 0, sign);
+        set_register(1, y, 0, sign);
         // y is the larger magnitude; cut to 27 digits it is 0.333...3, below
         // x by 0.333...3 x 10^-27 (1048 threes): y - x = -(that), cut to 27 digits.
         ASSERT_EQ(work_subtract(), 1);
@@ -46,8 +31,8 @@ TEST(LongOperands, CutLargerBelowTheOtherGivesANegativeDifference) {
         EXPECT_EQ(digits_of(2), std::string(27, '3'));
         EXPECT_TRUE(work_is_normal(2));
         // The same through addition with the signs apart.
-        fill(0, x, 0, sign == sign_plus ? sign_minus : sign_plus);
-        fill(1, y, 0, sign);
+        set_register(0, x, 0, sign == sign_plus ? sign_minus : sign_plus);
+        set_register(1, y, 0, sign);
         ASSERT_EQ(work_add(), 1);
         EXPECT_EQ(W2.sign, sign == sign_plus ? sign_minus : sign_plus);
         EXPECT_EQ(W2.exponent, -27);
@@ -58,13 +43,12 @@ TEST(LongOperands, CutLargerBelowTheOtherGivesANegativeDifference) {
     std::string a(1075, '0'), b(1075, '9');
     a[0] = '5', a[1074] = '1';
     b[0] = '4';
-    fill(0, b, 0, sign_plus);
-    fill(1, a, 0, sign_plus);
+    set_register(0, b, 0, sign_plus);
+    set_register(1, a, 0, sign_plus);
     ASSERT_EQ(work_subtract(), 1);
     EXPECT_EQ(W2.sign, sign_plus);
     EXPECT_EQ(W2.exponent, -1074);  // 0.5 (a cut) - b = 10^-1075
     EXPECT_EQ(digits_of(2), "1");
-    set_precision(18);
 }
 
 }  // namespace

@@ -12,38 +12,11 @@
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "io/number_entry.h"
-#include "platform/console.h"
 #include "support/arith_cases.h"
-#include "support/calculator_fixture.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 namespace {
-
-// Loads y into W1 and x into W0 through number entry.
-void load_operands(const std::string &y, const std::string &x) {
-    ASSERT_EQ(parse_number(y.c_str()), 1) << y;
-    work_copy(0, 1);
-    ASSERT_EQ(parse_number(x.c_str()), 1) << x;
-}
-
-// Sets W_k to sign x 0.DIGITS x 10^exponent without normalising or cutting.
-void fill(int k, const std::string &digits, int32_t exponent, int16_t sign = sign_plus) {
-    work_clear(k);
-    WorkRegister &w = work_register(k);
-    w.exponent = exponent;
-    w.sign = sign;
-    w.count = (int16_t)digits.size();
-    for (size_t i = 0; i < digits.size(); i++) w.digits[i] = (int16_t)(digits[i] - '0');
-}
-
-// Every digit position in use, as 0.DIGITSeEXPONENT.
-std::string all_digits(int k) {
-    const WorkRegister &w = work_register(k);
-    if (w.count == 0) return w.sign == sign_zero ? "0" : "0 with sign";
-    std::string s = w.sign == sign_minus ? "-0." : "0.";
-    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
-    return s + "e" + std::to_string(w.exponent);
-}
 
 bool same_register(const WorkRegister &a, const WorkRegister &b) {
     if (a.exponent != b.exponent || a.sign != b.sign || a.count != b.count) return false;
@@ -63,8 +36,8 @@ std::string outcome(int (*routine)(), std::string &printed) {
 
 std::string compute(int prec, const std::string &op, const std::string &y, const std::string &x,
                     std::string &printed) {
-    set_precision((int16_t)prec);
-    load_operands(y, x);
+    PrecisionGuard at(prec);
+    if (!enter_operands(y, x)) return "operand refused";
     std::string r;
     if (op == "mul") {
         r = outcome(work_multiply, printed);
@@ -73,7 +46,6 @@ std::string compute(int prec, const std::string &op, const std::string &y, const
         r = outcome(work_divide, printed);
         if (!same_register(divisor, W0)) r += " (W0 changed)";
     }
-    set_precision(18);
     return r;
 }
 
@@ -125,31 +97,27 @@ const Row edge_rows[] = {
 }  // namespace
 
 TEST(MultiplyDivide, EdgeCases) {
-    std::string printed;
-    console_capture(&printed);
+    CapturedOutput printed;
     for (const Row &r : edge_rows) {
-        std::string got = compute(r.precision, r.op, r.y, r.x, printed);
+        std::string got = compute(r.precision, r.op, r.y, r.x, printed.text);
         EXPECT_EQ(got, r.result) << r.y << " " << r.op << " " << r.x;
     }
-    std::string got = compute(1075, "div", "1", "9", printed);
+    std::string got = compute(1075, "div", "1", "9", printed.text);
     EXPECT_EQ(got, "0." + std::string(1075, '1') + "e0");
-    console_capture(nullptr);
 }
 
 TEST(MultiplyDivide, ProductOfWorkDigitsNinesKeepsWorkDigits) {
     // (10^27 - 1)^2 = 10^54 - 2 x 10^27 + 1: twenty-six nines, an 8, then
     // zeros and a 1 that the cut to work_digits drops. Accumulators come
     // close to 20000 on the way.
-    set_precision(18);
-    fill(0, std::string(27, '9'), 0);
-    fill(1, std::string(27, '9'), 0);
+    set_register(0, std::string(27, '9'), 0);
+    set_register(1, std::string(27, '9'), 0);
     ASSERT_EQ(work_multiply(), 1);
-    EXPECT_EQ(all_digits(2), "0." + std::string(26, '9') + "8e0");
+    EXPECT_EQ(register_form(2), "0." + std::string(26, '9') + "8e0");
     EXPECT_TRUE(work_is_normal(2));
 }
 
 TEST(MultiplyDivide, ShorterOperandCountRoundedUpToThree) {
-    set_precision(18);
     struct {
         const char *y, *x;
         int y_count, x_count;
@@ -161,7 +129,7 @@ TEST(MultiplyDivide, ShorterOperandCountRoundedUpToThree) {
         {"123", "456", 3, 3},       // already a multiple of three
     };
     for (auto &r : rows) {
-        load_operands(r.y, r.x);
+        ASSERT_TRUE(enter_operands(r.y, r.x)) << r.y << " * " << r.x;
         WorkRegister y = W1, x = W0;
         ASSERT_EQ(work_multiply(), 1);
         EXPECT_EQ(W1.count, r.y_count) << r.y << " * " << r.x;
@@ -173,8 +141,7 @@ TEST(MultiplyDivide, ShorterOperandCountRoundedUpToThree) {
 }
 
 TEST(MultiplyDivide, DivisionUsesUpTheDividendAndKeepsTheDivisor) {
-    set_precision(18);
-    load_operands("1", "7");
+    ASSERT_TRUE(enter_operands("1", "7"));
     WorkRegister x = W0;
     int16_t y_count = W1.count;
     ASSERT_EQ(work_divide(), 1);
@@ -189,52 +156,46 @@ TEST(MultiplyDivide, DivisionUsesUpTheDividendAndKeepsTheDivisor) {
 }
 
 TEST(MultiplyDivide, DivideByZeroLeavesTheRegistersAlone) {
-    std::string printed;
-    console_capture(&printed);
-    set_precision(18);
-    fill(2, "42", 2);
-    load_operands("5", "0");
+    CapturedOutput printed;
+    set_register(2, "42", 2);
+    ASSERT_TRUE(enter_operands("5", "0"));
     WorkRegister y = W1, old_product = W2;
     EXPECT_EQ(work_divide(), 0);
-    EXPECT_EQ(printed, "** Divide by zero **\n");
+    EXPECT_EQ(printed.text, "** Divide by zero **\n");
     EXPECT_TRUE(same_register(y, W1));
     EXPECT_TRUE(same_register(old_product, W2));
-    console_capture(nullptr);
 }
 
 TEST(MultiplyDivide, DivisorLongerThanWorkDigits) {
     // A record written at precision 40 and loaded after PREC 18 gives W0 40
     // digits; the quotient is still exact before the cut.
-    set_precision(18);
     std::string ones(40, '1');
-    fill(0, "1" + std::string(38, '0') + "1", 1);  // 1.000...0001 with 40 digits
-    fill(1, "2" + std::string(38, '0') + "2", 1);
+    set_register(0, "1" + std::string(38, '0') + "1", 1);  // 1.000...0001 with 40 digits
+    set_register(1, "2" + std::string(38, '0') + "2", 1);
     ASSERT_EQ(work_divide(), 1);
-    EXPECT_EQ(all_digits(2), "0.2e1");
-    fill(0, ones, 1);
-    fill(1, "1", 1);
+    EXPECT_EQ(register_form(2), "0.2e1");
+    set_register(0, ones, 1);
+    set_register(1, "1", 1);
     ASSERT_EQ(work_divide(), 1);
     // 1 / 1.111...1 (40 ones) = 0.9000000000...09 ...: truncated to 27 digits
-    EXPECT_EQ(all_digits(2), "0.9e0");
+    EXPECT_EQ(register_form(2), "0.9e0");
 }
 
 namespace {
 
 void run_case_file(const char *file, size_t at_least) {
-    std::string printed;
-    console_capture(&printed);
+    CapturedOutput printed;
     std::vector<ArithCase> cases = load_arith_cases(file);
     ASSERT_GE(cases.size(), at_least) << file;
     int mismatches = 0;
     std::set<int> precisions;
     for (const ArithCase &c : cases) {
         precisions.insert(c.precision);
-        std::string got = compute(c.precision, c.op, c.y, c.x, printed);
+        std::string got = compute(c.precision, c.op, c.y, c.x, printed.text);
         if (got != c.result && ++mismatches <= 10)
             ADD_FAILURE() << file << ":" << c.line << " precision " << c.precision << " " << c.y << " " << c.op
                           << " " << c.x << "\n  expected " << c.result << "\n  got      " << got;
     }
-    console_capture(nullptr);
     std::cout << file << ": " << cases.size() << " cases, " << precisions.size() << " precisions, " << mismatches
               << " mismatches\n";
     EXPECT_EQ(mismatches, 0);

@@ -13,31 +13,12 @@
 
 namespace {
 
-void set_register(int k, int32_t exponent, int16_t sign, std::initializer_list<int> digits) {
-    work_clear(k);
-    WorkRegister &w = work_register(k);
-    w.exponent = exponent;
-    w.sign = sign;
-    int i = 0;
-    for (int d : digits) w.digits[i++] = (int16_t)d;
-    w.count = (int16_t)i;
-}
-
-std::string digits_of(int k) {
-    const WorkRegister &w = work_register(k);
-    std::string s;
-    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
-    return s;
-}
-
 class NumberModel : public CalculatorTest {};
 
 }  // namespace
 
 TEST_F(NumberModel, StoreTruncatesToPrecision) {
-    ASSERT_EQ(parse_number("2"), 1);
-    work_copy(0, 1);
-    ASSERT_EQ(parse_number("3"), 1);
+    ASSERT_TRUE(enter_operands("2", "3"));
     ASSERT_EQ(work_divide(), 1);
     EXPECT_EQ(W2.count, 27);  // the work register holds work_digits digits
     stack_top = 0;
@@ -47,7 +28,7 @@ TEST_F(NumberModel, StoreTruncatesToPrecision) {
 }
 
 TEST_F(NumberModel, StoreDropsTrailingZerosAndWritesZeroCanonically) {
-    set_register(0, 4, sign_plus, {1, 2, 0, 0});
+    set_register(0, "1200", 4, sign_plus);
     work_to_stack(0, 0);
     const uint8_t *r = record_fetch(stack_file, 0);
     EXPECT_EQ(record_count(r), 2);
@@ -55,7 +36,7 @@ TEST_F(NumberModel, StoreDropsTrailingZerosAndWritesZeroCanonically) {
     EXPECT_EQ(record_sign(r), '+');
 
     // Digits all zero among those kept: stored as zero.
-    set_register(0, 7, sign_minus, {0, 0, 0});
+    set_register(0, "000", 7, sign_minus);
     work_to_stack(0, 1);
     r = record_fetch(stack_file, 1);
     EXPECT_EQ(record_count(r), 0);
@@ -81,23 +62,23 @@ TEST_F(NumberModel, SetInteger) {
 }
 
 TEST_F(NumberModel, NormalizeExponentRange) {
-    set_register(0, 1000000000, sign_plus, {1});
+    set_register(0, "1", 1000000000, sign_plus);
     EXPECT_EQ(work_normalize(0), 1);
-    set_register(0, -999999998, sign_plus, {1});
+    set_register(0, "1", -999999998, sign_plus);
     EXPECT_EQ(work_normalize(0), 1);
     EXPECT_EQ(W0.count, 1);
-    set_register(0, 1000000001, sign_plus, {1});
+    set_register(0, "1", 1000000001, sign_plus);
     output_.clear();
     EXPECT_EQ(work_normalize(0), 0);
     EXPECT_EQ(output_, "** Overflow **\n");
-    set_register(0, -999999999, sign_plus, {1});
+    set_register(0, "1", -999999999, sign_plus);
     EXPECT_EQ(work_normalize(0), 1);
     EXPECT_EQ(W0.count, 0);
     EXPECT_EQ(W0.sign, ' ');
 }
 
 TEST_F(NumberModel, NormalizeDropsLeadingAndTrailingZeros) {
-    set_register(0, 3, sign_plus, {0, 0, 4, 5, 0});
+    set_register(0, "00450", 3, sign_plus);
     ASSERT_EQ(work_normalize(0), 1);
     EXPECT_EQ(digits_of(0), "45");
     EXPECT_EQ(W0.exponent, 1);
@@ -106,13 +87,7 @@ TEST_F(NumberModel, NormalizeDropsLeadingAndTrailingZeros) {
 
 TEST_F(NumberModel, NormalizeCutsToWorkDigits) {
     // 30 digits: 1, 25 zeros, then 1 0 5 7 - cut to 27 digits then trailing zeros dropped.
-    work_clear(0);
-    W0.exponent = 1;
-    W0.sign = sign_plus;
-    W0.count = 30;
-    W0.digits[0] = 1;
-    W0.digits[27] = 5;
-    W0.digits[28] = 7;
+    set_register(0, "1" + std::string(26, '0') + "570", 1);
     ASSERT_EQ(work_normalize(0), 1);
     EXPECT_EQ(digits_of(0), "1");
     EXPECT_TRUE(work_is_normal(0));
@@ -128,7 +103,7 @@ TEST_F(NumberModel, PopInteger) {
         {"2E9", 2000000000}, {"1E999999999", 0},
     };
     for (auto &row : rows) {
-        ASSERT_EQ(enter_number(row.typed), 1);
+        ASSERT_TRUE(push_number(row.typed));
         EXPECT_EQ(pop_integer(), row.expected) << row.typed;
         EXPECT_EQ(stack_top, -1);
     }
@@ -171,7 +146,7 @@ TEST_F(NumberModel, ClearsReachDigitsLeftAtAHigherPrecision) {
     // must still leave zeros past the count.
     run("300 PREC 1 7 /");
     run("18 PREC");
-    ASSERT_EQ(parse_number("5"), 1);
+    ASSERT_TRUE(enter_w0("5"));
     work_copy(0, 1);
     EXPECT_TRUE(work_is_normal(1));
     work_from_stack(0, 1);

@@ -12,7 +12,6 @@
 
 #include "arith/number.h"
 #include "calendar/calendar_commands.h"
-#include "io/number_entry.h"
 #include "support/calculator_fixture.h"
 
 namespace {
@@ -39,20 +38,7 @@ std::vector<DateRow> load_dates() {
 }
 
 // Pushes a typed number without going through the command line.
-void push(const std::string &number) {
-    ASSERT_EQ(enter_number(number.c_str()), 1) << number;
-}
-
-// The top of the stack as the store keeps it.
-std::string top_stored() {
-    work_from_stack(stack_top, 0);
-    return stored_form(0);
-}
-
-std::string stored_of(const std::string &number) {
-    EXPECT_EQ(parse_number(number.c_str()), 1) << number;
-    return stored_form(0);
-}
+void push(const std::string &number) { ASSERT_TRUE(push_number(number)) << number; }
 
 std::string packed_date(int year, int month, int day) {
     char text[32];

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "arith/number.h"
-#include "io/number_entry.h"
 #include "support/calculator_fixture.h"
 
 namespace {
-
-std::string stored_of(const std::string &number) {
-    EXPECT_EQ(parse_number(number.c_str()), 1) << number;
-    return stored_form(0);
-}
 
 class TimeCommands : public CalculatorTest {};
 
@@ -47,7 +41,7 @@ const TimeCase time_cases[] = {
 TEST_F(TimeCommands, Table) {
     for (const TimeCase &c : time_cases) {
         stack_top = -1;
-        ASSERT_EQ(enter_number(c.x), 1) << c.x;
+        ASSERT_TRUE(push_number(c.x)) << c.x;
         EXPECT_EQ(run(c.command), "") << c.x << " " << c.command;
         ASSERT_EQ(stack_top, 0) << c.x << " " << c.command;
         work_from_stack(0, 0);
@@ -68,7 +62,7 @@ TEST_F(TimeCommands, WholeSecondsGoThereAndBack) {
         char packed[40];
         std::snprintf(packed, sizeof packed, "%d.%02d%02d", h, m, s);
         stack_top = -1;
-        ASSERT_EQ(enter_number(packed), 1);
+        ASSERT_TRUE(push_number(packed));
         EXPECT_EQ(run("HRS HMS"), "");
         work_from_stack(0, 0);
         ASSERT_EQ(stored_form(0), stored_of(packed)) << packed;

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {
@@ -63,9 +63,11 @@ TEST_P(InterruptedCommand, LeavesStackAndRegistersAsBefore) {
         at = end + 1;
     }
     Snapshot before = snapshot();
-    interrupt_budget = c.budget;
-    std::string out = run(c.command);
-    interrupt_budget = -1;
+    std::string out;
+    {
+        ScopedValue budget(interrupt_budget, c.budget);
+        out = run(c.command);
+    }
     EXPECT_NE(out.find("** Interrupted **\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("** Interrupted **"), out.rfind("** Interrupted **")) << "reported once: " << out;
     EXPECT_TRUE(snapshot() == before);
@@ -103,9 +105,10 @@ class InterruptedGrowth : public CalculatorTest {};
 
 TEST_F(InterruptedGrowth, NextGrowthStartsFromTheOldLength) {
     run("5 70000");
-    interrupt_budget = 2;
-    EXPECT_EQ(run("RCL"), "** Interrupted **\n");
-    interrupt_budget = -1;
+    {
+        ScopedValue budget(interrupt_budget, 2);
+        EXPECT_EQ(run("RCL"), "** Interrupted **\n");
+    }
     EXPECT_EQ(register_file->record_count, 0);
     EXPECT_EQ(file_size("REG.VAR"), 7);
     EXPECT_EQ(run("3 RCL"), "");
@@ -123,13 +126,16 @@ class InterruptWorkBudget : public CalculatorTest {};
 // allows hundreds of multiplications at 18 digits and a few at 1075.
 TEST_F(InterruptWorkBudget, BoundsTheWorkAtEveryPrecision) {
     run("300");
-    interrupt_work_budget = 400 * 27 * 27;
-    EXPECT_EQ(run("FACT"), "");
+    {
+        ScopedValue budget(interrupt_work_budget, 400 * 27 * 27);
+        EXPECT_EQ(run("FACT"), "");
+    }
     EXPECT_EQ(top_sci(), " 3.06057 51221 64406 36 e614");
     run("1075 PREC 300");
-    interrupt_work_budget = 400 * 27 * 27;
-    EXPECT_EQ(run("FACT"), "** Interrupted **\n");
-    interrupt_work_budget = -1;
+    {
+        ScopedValue budget(interrupt_work_budget, 400 * 27 * 27);
+        EXPECT_EQ(run("FACT"), "** Interrupted **\n");
+    }
     EXPECT_EQ(top_sci().substr(0, 5), " 3.0 ");
 }
 

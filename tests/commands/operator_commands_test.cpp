@@ -11,33 +11,19 @@
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "commands/operator_commands.h"
-#include "io/number_entry.h"
 #include "support/arith_cases.h"
 #include "support/calculator_fixture.h"
 
 namespace {
 
-// Stack record i as stored, every stored digit included: "0" for a canonical
-// zero, otherwise "[-]0.DIGITSeEXPONENT".
-std::string record_form(int32_t i) {
-    const uint8_t *r = record_fetch(stack_file, i);
-    int count = record_count(r);
-    if (count == 0) {
-        bool canonical = record_exponent(r) == 0 && record_sign(r) == sign_zero;
-        return canonical ? "0" : "zero with exponent " + std::to_string(record_exponent(r));
-    }
-    std::string s = record_sign(r) == sign_minus ? "-0." : record_sign(r) == sign_plus ? "0." : "?0.";
-    for (int k = 0; k < count; k++) s += (char)('0' + r[record_digits_offset + k]);
-    return s + "e" + std::to_string(record_exponent(r));
-}
-
 class OperatorCommands : public CalculatorTest {
   protected:
-    std::string top() { return stack_top < 0 ? "(empty)" : record_form(stack_top); }
+    // Stack records as stored, every stored digit included.
+    std::string top() { return stack_top < 0 ? "(empty)" : stack_record_form(stack_top); }
     // The stack from the bottom, entries separated by blanks.
     std::string stack() {
         std::string s;
-        for (int32_t i = 0; i <= stack_top; i++) s += (i ? " " : "") + record_form(i);
+        for (int32_t i = 0; i <= stack_top; i++) s += (i ? " " : "") + stack_record_form(i);
         return s;
     }
 };
@@ -156,14 +142,14 @@ TEST_F(OperatorCommands, ModAgainstPythonDecimal) {
         set_precision((int16_t)c.precision);
         stack_top = -1;
         output_.clear();
-        ASSERT_EQ(enter_number(c.y.c_str()), 1) << c.line;
-        ASSERT_EQ(enter_number(c.x.c_str()), 1) << c.line;
+        ASSERT_TRUE(push_number(c.y)) << c.line;
+        ASSERT_TRUE(push_number(c.x)) << c.line;
         std::string before = stack();
         command_mod();
         std::string got = output_ == "** Argument Invalid **\n" ? "invalid"
                           : output_ == "** Overflow **\n"       ? "overflow"
                           : !output_.empty()                    ? "printed " + output_
-                          : stack_top == 0                      ? record_form(0)
+                          : stack_top == 0                      ? stack_record_form(0)
                                                                 : "depth " + std::to_string(stack_top + 1);
         // A refused MOD leaves both entries exactly as they were.
         if ((got == "invalid" || got == "overflow") && stack() != before) got += " with the stack changed";

@@ -8,18 +8,13 @@
 #include "arith/number.h"
 #include "finance/tvm_commands.h"
 #include "finance/tvm_solve.h"
-#include "io/number_entry.h"
 #include "shell/command_loop.h"
 #include "support/calculator_fixture.h"
 
 namespace {
 
-std::string stored_of(const std::string &number) {
-    EXPECT_EQ(parse_number(number.c_str()), 1) << number;
-    return stored_form(0);
-}
-
-std::string register_form(int32_t r) {
+// Register r of REG.VAR loaded into W0, in stored form.
+std::string register_value(int32_t r) {
     work_from_register(r, 0);
     return stored_form(0);
 }
@@ -57,9 +52,9 @@ TEST_F(TvmCommands, ClrfResetsTheSettingsAndClearsTheFiveVariablesOnly) {
     EXPECT_EQ(PF, 1);
     EXPECT_EQ(cd_mode, 1);
     EXPECT_EQ(be_mode, 1);
-    for (int32_t r = 1; r <= 5; r++) EXPECT_EQ(register_form(r), "0") << r;
-    EXPECT_EQ(register_form(6), "0.66e2");
-    EXPECT_EQ(register_form(0), "0.7e1");
+    for (int32_t r = 1; r <= 5; r++) EXPECT_EQ(register_value(r), "0") << r;
+    EXPECT_EQ(register_value(6), "0.66e2");
+    EXPECT_EQ(register_value(0), "0.7e1");
     EXPECT_EQ(stack_top, 0);          // the stack is left alone
     EXPECT_EQ(number_entered, 1);     // and so is the flag
 }
@@ -92,16 +87,16 @@ TEST_F(TvmCommands, FrequenciesBeyond16BitsAreRefused) {
 
 TEST_F(TvmCommands, AFreshlyTypedNumberIsStored) {
     EXPECT_EQ(run("1000 PV"), "");
-    EXPECT_EQ(register_form(3), stored_of("1000"));
+    EXPECT_EQ(register_value(3), stored_of("1000"));
     EXPECT_EQ(stack_top, -1);
     EXPECT_EQ(number_entered, 0);
 
     EXPECT_EQ(run("250"), "");
     EXPECT_EQ(run("PMT"), "");  // typed on the line before
-    EXPECT_EQ(register_form(4), stored_of("250"));
+    EXPECT_EQ(register_value(4), stored_of("250"));
 
     EXPECT_EQ(run("1000 2 * FV"), "");  // an operator keeps the flag
-    EXPECT_EQ(register_form(5), stored_of("2000"));
+    EXPECT_EQ(register_value(5), stored_of("2000"));
     EXPECT_EQ(stack_top, -1);
 }
 
@@ -113,7 +108,7 @@ TEST_F(TvmCommands, WithoutAFreshNumberTheKeySolves) {
     EXPECT_EQ(stack_top, 1);
     EXPECT_EQ(run("1000 PV PV"), "");  // stores, then solves
     EXPECT_EQ(stack_top, 2);
-    EXPECT_EQ(register_form(3), register_form(3));
+    EXPECT_EQ(register_value(3), register_value(3));
 }
 
 // 5 DROP N: the flag says a number was typed, but it is gone. The key
@@ -125,14 +120,14 @@ TEST_F(TvmCommands, WithTheTypedNumberGoneTheKeySolves) {
     EXPECT_EQ(run("FV"), "");
     ASSERT_EQ(stack_top, 0);
     EXPECT_EQ(number_entered, 0);
-    EXPECT_EQ(register_form(5), stored_of("1628.89462677744140"));
+    EXPECT_EQ(register_value(5), stored_of("1628.89462677744140"));
     EXPECT_EQ(run("N"), "");  // solves as well: N is not overwritten by the top
     EXPECT_EQ(stack_top, 1);
     // 1 CF takes the typed number off an empty stack; the key after it solves.
     stack_top = -1;
     EXPECT_EQ(run("1 CF PV"), "");
     EXPECT_EQ(stack_top, 0);
-    EXPECT_EQ(register_form(3), stored_of("-1000"));
+    EXPECT_EQ(register_value(3), stored_of("-1000"));
 }
 
 TEST_F(TvmCommands, AZeroRateIsRefusedForEveryVariableButI) {
@@ -142,7 +137,7 @@ TEST_F(TvmCommands, AZeroRateIsRefusedForEveryVariableButI) {
         EXPECT_EQ(run(v), "** Interest rate is zero **\n") << v;
         EXPECT_EQ(stack_top, -1);
     }
-    EXPECT_EQ(register_form(6), stored_of("1006"));  // nothing was written
+    EXPECT_EQ(register_value(6), stored_of("1006"));  // nothing was written
 }
 
 TEST_F(TvmCommands, RateMessages) {
@@ -159,9 +154,9 @@ TEST_F(TvmCommands, NumberOfPeriodsWithoutASolution) {
     EXPECT_EQ(run("'-1000' FV N"), "** Zero Argument **\n");  // P = FV
     EXPECT_EQ(run("'-3000' FV 1000 PV N"), "** Divide by zero **\n");  // PV + P = 0
     EXPECT_EQ(stack_top, -1);
-    EXPECT_EQ(register_form(2), stored_of("10"));  // the known variables are never written
-    EXPECT_EQ(register_form(3), stored_of("1000"));
-    EXPECT_EQ(register_form(5), stored_of("-3000"));
+    EXPECT_EQ(register_value(2), stored_of("10"));  // the known variables are never written
+    EXPECT_EQ(register_value(3), stored_of("1000"));
+    EXPECT_EQ(register_value(5), stored_of("-3000"));
 }
 
 TEST_F(TvmCommands, ZeroFrequencyDividesByZero) {
@@ -177,8 +172,8 @@ TEST_F(TvmCommands, ANegativeRateIsReportedAfterTheIteration) {
     mark_solver_registers();
     EXPECT_EQ(run("I"), "** Interest rate negative **\n");
     EXPECT_EQ(stack_top, -1);
-    for (int32_t r : {0, 6, 7, 8, 9}) EXPECT_NE(register_form(r), stored_of(std::to_string(1000 + r))) << r;
-    EXPECT_NE(register_form(2), stored_of("5"));  // f of the last pass
+    for (int32_t r : {0, 6, 7, 8, 9}) EXPECT_NE(register_value(r), stored_of(std::to_string(1000 + r))) << r;
+    EXPECT_NE(register_value(2), stored_of("5"));  // f of the last pass
     work_from_register(6, 0);
     EXPECT_EQ(W0.sign, sign_minus);
 }
@@ -186,17 +181,17 @@ TEST_F(TvmCommands, ANegativeRateIsReportedAfterTheIteration) {
 // N 10, I 5, PV -1000, PMT 0: i = 0.05 exactly, G = 1.05^10 - 1, k = 1/i = 20, P = 0.
 TEST_F(TvmCommands, RegistersAfterASolveHoldTheRateGrowthFactorAndPayment) {
     EXPECT_EQ(run("10 N 5 I '-1000' PV 0 PMT FV"), "");
-    EXPECT_EQ(register_form(6), stored_of("0.05"));
-    EXPECT_EQ(register_form(7), stored_of(".628894626777441406"));  // 0.62889462677744140625 cut
-    EXPECT_EQ(register_form(8), stored_of("20"));
-    EXPECT_EQ(register_form(9), "0");
-    EXPECT_EQ(register_form(5), stored_of("1628.89462677744140"));
+    EXPECT_EQ(register_value(6), stored_of("0.05"));
+    EXPECT_EQ(register_value(7), stored_of(".628894626777441406"));  // 0.62889462677744140625 cut
+    EXPECT_EQ(register_value(8), stored_of("20"));
+    EXPECT_EQ(register_value(9), "0");
+    EXPECT_EQ(register_value(5), stored_of("1628.89462677744140"));
     work_from_stack(0, 0);
-    EXPECT_EQ(stored_form(0), register_form(5));
+    EXPECT_EQ(stored_form(0), register_value(5));
 }
 
 TEST_F(TvmCommands, TheClosedFormForTheRateLeavesOneOverNInRegister6) {
     EXPECT_EQ(run("8 N '-1000' PV 0 PMT 2000 FV I"), "");
-    EXPECT_EQ(register_form(6), stored_of("0.125"));
+    EXPECT_EQ(register_value(6), stored_of("0.125"));
     ASSERT_EQ(stack_top, 0);
 }

@@ -125,11 +125,11 @@ TEST_F(TvmSolver, AtFortyDigitsAgreesToTheReferencesLastDigits) {
         SCOPED_TRACE("tvm_cases.txt line " + std::to_string(c.line));
         solve_case(c);
         work_copy(0, 1);
-        ASSERT_EQ(parse_number(c.result.c_str()), 1) << c.result;
+        ASSERT_TRUE(enter_w0(c.result)) << c.result;
         ASSERT_EQ(work_subtract(), 1);  // W2 = result - reference
         if (W2.count == 0) continue;
         work_copy(2, 1);
-        ASSERT_EQ(parse_number(c.result.c_str()), 1);
+        ASSERT_TRUE(enter_w0(c.result));
         ASSERT_EQ(work_divide(), 1);
         EXPECT_LE(W2.exponent, -26) << c.sought << " off by " << stored_form(2) << " relative";
         if (W2.exponent > worst_exponent) worst_exponent = W2.exponent;

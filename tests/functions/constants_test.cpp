@@ -49,14 +49,6 @@ std::string entry_digits(const ConstantEntry &c) {
     return std::string(c.pieces[0]) + c.pieces[1] + c.pieces[2];
 }
 
-// Every digit position of W_k up to `upto`, as text.
-std::string register_digits(int k, int upto) {
-    const WorkRegister &w = work_register(k);
-    std::string s;
-    for (int i = 0; i < upto; i++) s += (char)('0' + w.digits[i]);
-    return s;
-}
-
 }  // namespace
 
 TEST(ConstantTable, EntriesMatchThePublishedDigits) {
@@ -84,7 +76,7 @@ TEST_F(ConstantLoad, CutsToWorkDigitsWithoutRounding) {
     ASSERT_EQ(load_pi(0), 1);
     EXPECT_EQ(W0.count, 12);
     EXPECT_EQ(W0.exponent, 1);
-    EXPECT_EQ(register_digits(0, 14), "31415926535800");
+    EXPECT_EQ(digit_positions(0, 14), "31415926535800");
     EXPECT_EQ(run("PI"), "");
     work_from_stack(stack_top, 0);
     EXPECT_EQ(stored_form(0), "0.314e1");
@@ -92,11 +84,11 @@ TEST_F(ConstantLoad, CutsToWorkDigitsWithoutRounding) {
     ASSERT_EQ(load_e(0), 1);
     // The 28th digit of e is 1 and is not rounded in.
     EXPECT_EQ(W0.count, 27);
-    EXPECT_EQ(register_digits(0, 28), "2718281828459045235360287470");
+    EXPECT_EQ(digit_positions(0, 28), "2718281828459045235360287470");
     ASSERT_EQ(load_ln_0_99999(0), 1);
     EXPECT_EQ(stored_form(0), "-0.100000500003333358e-4");
     EXPECT_EQ(W0.count, 27);
-    EXPECT_EQ(register_digits(0, 27), "100000500003333358333533335");
+    EXPECT_EQ(digit_positions(0, 27), "100000500003333358333533335");
 }
 
 TEST_F(ConstantLoad, EveryLoaderAtTheLargestPrecision) {
@@ -105,7 +97,7 @@ TEST_F(ConstantLoad, EveryLoaderAtTheLargestPrecision) {
         ASSERT_EQ(loaders[i](1), 1) << table_rows[i].name;
         std::string d = entry_digits(constant_table[i]).substr(0, max_work_digits);
         while (d.back() == '0') d.pop_back();
-        EXPECT_EQ(register_digits(1, (int)d.size()), d) << table_rows[i].name;
+        EXPECT_EQ(digit_positions(1, (int)d.size()), d) << table_rows[i].name;
         EXPECT_EQ(W1.count, (int)d.size()) << table_rows[i].name;
         EXPECT_EQ(W1.exponent, table_rows[i].exponent) << table_rows[i].name;
         EXPECT_EQ(W1.sign, table_rows[i].sign) << table_rows[i].name;

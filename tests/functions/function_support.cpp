@@ -3,21 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "arith/number.h"
-#include "arith/precision.h"
-#include "io/number_entry.h"
-#include "support/calculator_fixture.h"
-
-bool enter_w0(const std::string &typed) { return parse_number(typed.c_str()) == 1; }
-
-std::string register_form(int k) {
-    const WorkRegister &w = work_register(k);
-    if (w.count == 0) return "0";
-    std::string s = w.sign == sign_minus ? "-0." : "0.";
-    for (int i = 0; i < w.count; i++) s += (char)('0' + w.digits[i]);
-    return s + "e" + std::to_string(w.exponent);
-}
-
 namespace {
 
 struct Parsed {
@@ -74,13 +59,4 @@ double units_off(const std::string &result, const std::string &reference, int pr
         units += (d[i] - '0') * std::pow(10.0, power);
     }
     return units;
-}
-
-std::vector<std::string> stack_snapshot() {
-    std::vector<std::string> s;
-    for (int32_t i = 0; i <= stack_top; i++) {
-        work_from_stack(i, 0);
-        s.push_back(stored_form(0));
-    }
-    return s;
 }

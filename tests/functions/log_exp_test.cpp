@@ -42,11 +42,12 @@ TEST_F(LogExp, LogarithmReductionCounts) {
 
 TEST_F(LogExp, LogarithmSpecialArguments) {
     // LN 1 allocates nothing: it works even when every allocation fails.
-    saved_block_fail_after = 0;
-    ASSERT_TRUE(enter_w0("1"));
-    EXPECT_EQ(work_ln(), 1);
-    EXPECT_EQ(register_form(2), "0");
-    saved_block_fail_after = -1;
+    {
+        ScopedValue fail_after(saved_block_fail_after, 0);
+        ASSERT_TRUE(enter_w0("1"));
+        EXPECT_EQ(work_ln(), 1);
+        EXPECT_EQ(register_form(2), "0");
+    }
     // LN 10 is the table's ln 10 (m = 1, the series adds nothing).
     run("10 LN");
     EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.230258509299404568e1"}));

@@ -6,11 +6,11 @@
 // precision back.
 #include <gtest/gtest.h>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {
@@ -52,10 +52,13 @@ TEST_F(MemoryFailure, EveryAllocationFailedInTurnChangesNothing) {
             run(std::string("7 ") + c.operands);
             set_precision((int16_t)c.precision);
             std::vector<std::string> before = stack_snapshot();
-            saved_block_fail_after = i;
-            std::string out = run(c.command);
-            bool hit = saved_block_fail_after == -1;
-            saved_block_fail_after = -1;
+            std::string out;
+            bool hit;
+            {
+                ScopedValue fail_after(saved_block_fail_after, i);
+                out = run(c.command);
+                hit = saved_block_fail_after == -1;
+            }
             EXPECT_EQ(saved_blocks_live, 0) << c.operands << " " << c.command << " failing allocation " << i;
             EXPECT_EQ(precision, c.precision) << c.operands << " " << c.command << " failing allocation " << i;
             if (!hit) {
@@ -80,10 +83,13 @@ TEST_F(MemoryFailure, EveryPrimitiveFailedInTurnChangesNothing) {
             run(std::string("7 ") + c.operands);
             set_precision((int16_t)c.precision);
             std::vector<std::string> before = stack_snapshot();
-            interrupt_budget = i;
-            std::string out = run(c.command);
-            bool hit = interrupt_budget < 0;
-            interrupt_budget = -1;
+            std::string out;
+            bool hit;
+            {
+                ScopedValue budget(interrupt_budget, i);
+                out = run(c.command);
+                hit = interrupt_budget < 0;
+            }
             (void)interrupt_clear();
             EXPECT_EQ(saved_blocks_live, 0) << c.operands << " " << c.command << " failing step " << i;
             EXPECT_EQ(precision, c.precision) << c.operands << " " << c.command << " failing step " << i;

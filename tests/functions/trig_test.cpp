@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "arith/interrupt.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/saved_block.h"
 #include "functions/trig.h"
+#include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 
 namespace {
@@ -84,13 +84,6 @@ class TrigTest : public CalculatorTest {
         return stored_form(0);
     }
     void at_precision(int p) { run(std::to_string(p) + " PREC"); }
-    // Pushes a number of any length: a typed word holds at most 254 characters.
-    bool push(const std::string &number) {
-        if (!enter_w0(number) || !stack_push_check()) return false;
-        stack_top++;
-        work_to_stack(0, stack_top);
-        return true;
-    }
 };
 
 class TrigAccuracy : public TrigTest, public testing::WithParamInterface<AccuracyParam> {};
@@ -106,7 +99,7 @@ TEST_P(TrigAccuracy, WithinTwoUnitsOfBc) {
         if (c.func != param.func) continue;
         if (!runs_at(c, param.precision)) continue;
         stack_top = -1;
-        ASSERT_TRUE(push(c.arg)) << "trig_refs.txt line " << c.line;
+        ASSERT_TRUE(push_number(c.arg)) << "trig_refs.txt line " << c.line;
         std::string got = result_of(c.func);
         ASSERT_EQ(output_, "") << "trig_refs.txt line " << c.line;
         double off = units_off(got, c.ref, param.precision);
@@ -219,10 +212,9 @@ TEST_F(TrigTest, ExactResults) {
 }
 
 TEST_F(TrigTest, NoBlockForAZeroArgument) {
-    saved_block_fail_after = 0;  // any allocation would fail and print
+    ScopedValue fail_after(saved_block_fail_after, 0);  // any allocation would fail and print
     for (const char *line : {"0 SIN", "0 COS", "0 TAN", "0 ASIN", "0 ACOS", "0 ATAN", "1 ASIN", "-1 ACOS"})
         EXPECT_EQ(run(line), "") << line;
-    saved_block_fail_after = -1;
 }
 
 // Below 10^-499999999 the square of the argument underflows to zero: the sine
@@ -305,10 +297,13 @@ TEST_F(TrigTest, EveryAllocationFailingInTurn) {
                 set_precision((int16_t)p);
                 run("7 " + operand);
                 std::vector<std::string> before = stack_snapshot();
-                saved_block_fail_after = k;
-                std::string out = run(command);
-                bool hit = saved_block_fail_after == -1;
-                saved_block_fail_after = -1;
+                std::string out;
+                bool hit;
+                {
+                    ScopedValue fail_after(saved_block_fail_after, k);
+                    out = run(command);
+                    hit = saved_block_fail_after == -1;
+                }
                 EXPECT_EQ(saved_blocks_live, 0) << line << " failing allocation " << k;
                 EXPECT_EQ(precision, p) << line;
                 EXPECT_EQ(work_digits, p + 9) << line;
@@ -336,10 +331,13 @@ TEST_F(TrigTest, InterruptAtEveryCheck) {
             stack_top = -1;
             run("7 " + operand);
             std::vector<std::string> before = stack_snapshot();
-            interrupt_budget = k;
-            std::string out = run(command);
-            bool stopped = interrupt_budget < 0 || out == "** Interrupted **\n";
-            interrupt_budget = -1;
+            std::string out;
+            bool stopped;
+            {
+                ScopedValue budget(interrupt_budget, k);
+                out = run(command);
+                stopped = interrupt_budget < 0 || out == "** Interrupted **\n";
+            }
             EXPECT_EQ(saved_blocks_live, 0) << line << " interrupted after " << k;
             EXPECT_EQ(work_digits, precision + 9) << line;
             if (out == "") break;

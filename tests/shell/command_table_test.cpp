@@ -29,7 +29,8 @@ TEST(CommandTable, HashedLookupFindsWhatASearchInOrderFinds) {
             EXPECT_EQ(find_command(w.c_str()), command_table[i].handler) << w;
             EXPECT_EQ(find_command(w.c_str()), search_in_order(w.c_str())) << w;
         }
-        for (const std::string &w : {name + "X", name + " ", "X" + name, name.substr(1), name.substr(0, name.size() - 1)})
+        for (const std::string &w :
+             {name + "X", name + " ", "X" + name, name.substr(1), name.substr(0, name.size() - 1)})
             EXPECT_EQ(find_command(w.c_str()), search_in_order(w.c_str())) << "'" << w << "'";
     }
     for (const char *w : {"", "QUIT", "EXIT", "SINH", "FACTS", "ATAN2X", "RCLMX", "123", "1E5", "+-", "//", "PRECISION",

@@ -10,6 +10,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "shell/line_editor.h"
+#include "support/scoped_settings.h"
 
 namespace {
 // Keys written as text: plain characters stand for themselves, <Name> for
@@ -52,10 +53,8 @@ class LineEditorTest : public ::testing::Test {
         insert_mode = 0;
         std::memset(history, 0, sizeof history);
         history_index = 0;
-        console_capture(&echo_);
         start(255);
     }
-    void TearDown() override { console_capture(nullptr); }
 
     void start(int size) {
         std::memset(buffer_, 'Z', sizeof buffer_);
@@ -86,7 +85,8 @@ class LineEditorTest : public ::testing::Test {
 
     char buffer_[300];
     LineEdit edit_;
-    std::string echo_;
+    CapturedOutput capture_;
+    std::string &echo_ = capture_.text;
     int submitted_ = 0;
 };
 

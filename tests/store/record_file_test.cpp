@@ -21,6 +21,7 @@
 
 #include "platform/console.h"
 #include "store/record_file.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ class RecordFileTest : public ::testing::Test {
         ASSERT_NE(mkdtemp(dir), nullptr);
         dir_ = dir;
         path_ = dir_ + "/T.VAR";
-        console_capture(&output_);
         ASSERT_EQ(record_file_create(path_.c_str(), size, fill), 1);
         file_ = record_file_open(path_.c_str(), slots);
         ASSERT_NE(file_, nullptr);
@@ -43,7 +43,6 @@ class RecordFileTest : public ::testing::Test {
     void TearDown() override {
         if (file_) record_file_close(file_);
         record_files_remove_all_now();
-        console_capture(nullptr);
         rmdir(dir_.c_str());
     }
     void close_file() {
@@ -86,7 +85,9 @@ class RecordFileTest : public ::testing::Test {
         return s;
     }
 
-    std::string dir_, path_, output_;
+    std::string dir_, path_;
+    CapturedOutput capture_;
+    std::string &output_ = capture_.text;
     RecordFile *file_ = nullptr;
 };
 
@@ -355,4 +356,52 @@ TEST_F(RecordFileTest, FailedReadLeavesTheSlotEmpty) {
     poke_disk(5, 'C');
     EXPECT_EQ(as_string(record_fetch(file_, 5)), filled('C'));
     EXPECT_EQ(bytes().size(), 7u + 10 * size) << "a template was written over record 15";
+}
+
+// A journal as undo would keep it: the first bytes of each record handed out,
+// and the record count before the first growth. Putting them back must give
+// the file as it was, whatever the changes in between (hits, evictions,
+// growth), and a fetch that hands out the scratch record is not reported.
+struct FirstCopyJournal {
+    std::map<int32_t, std::string> first;
+    int32_t count_before = -1;
+    int growths = 0;
+    static void on_fetch(void *self, const RecordFile *file, int32_t k, const uint8_t *bytes) {
+        auto *j = static_cast<FirstCopyJournal *>(self);
+        EXPECT_LT(k, file->record_count);
+        j->first.emplace(k, std::string((const char *)bytes, file->record_size));
+    }
+    static void on_growth(void *self, const RecordFile *file, int32_t new_count) {
+        auto *j = static_cast<FirstCopyJournal *>(self);
+        EXPECT_GT(new_count, file->record_count);
+        if (j->count_before < 0) j->count_before = file->record_count;
+        j->growths++;
+    }
+};
+
+TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
+    for (int32_t k = 0; k < 12; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
+    FirstCopyJournal journal;
+    RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth};
+    {
+        ScopedValue watched(file_->observer, &observer);
+        std::memset(record_fetch(file_, 3), 'X', size);   // a hit
+        std::memset(record_fetch(file_, 3), 'Y', size);   // again: the first copy stays
+        std::memset(record_fetch(file_, 1), 'Z', size);   // read back after eviction by 11
+        std::memset(record_fetch(file_, 25), 'G', size);  // growth
+        std::memset(record_fetch(file_, -1), 'S', size);  // scratch: not reported
+        EXPECT_EQ(record_file_check(file_), 0);
+        (void)taken_output();
+    }
+
+    EXPECT_EQ(journal.growths, 1);
+    EXPECT_EQ(journal.count_before, 12);
+    ASSERT_EQ(journal.first.size(), 3u);
+    EXPECT_EQ(journal.first[3], filled('d'));
+    EXPECT_EQ(journal.first[1], filled('b'));
+    EXPECT_EQ(journal.first[25], filled(fill));
+
+    for (const auto &[k, old] : journal.first)
+        if (k < journal.count_before) std::memcpy(record_fetch(file_, k), old.data(), size);
+    for (int32_t k = 0; k < 12; k++) EXPECT_EQ(as_string(record_fetch(file_, k)), filled((char)('a' + k))) << k;
 }

@@ -1,10 +1,16 @@
 // A calculator in a fresh temporary directory for unit tests: the record
 // files are created at SetUp and deleted at TearDown, every setting starts
-// from its start-up value, and console output is captured.
+// from its start-up value, console output is captured into output_, and
+// every setting (the precision, the display, the financial modes, the stack
+// depth, ...) is put back afterwards whatever the test did to it.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/settings.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 class CalculatorTest : public ::testing::Test {
   protected:
@@ -20,9 +26,7 @@ class CalculatorTest : public ::testing::Test {
 
     std::string dir_;
     std::string old_dir_;
-    std::string output_;
+    ScopedValue<Settings> settings_kept_{settings};
+    CapturedOutput capture_;
+    std::string &output_ = capture_.text;
 };
-
-// W_k cut to `precision` digits as a store would keep it, written as
-// "0" or "[-]0.DIGITSeEXPONENT" in the number model (value 0.DIGITS x 10^EXPONENT).
-std::string stored_form(int k);

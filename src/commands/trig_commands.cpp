@@ -1,4 +1,4 @@
-#include "functions/function_commands.h"
+#include "commands/function_commands.h"
 
 #include "commands/frames.h"
 #include "functions/trig.h"

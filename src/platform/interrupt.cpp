@@ -1,12 +1,10 @@
-#include "arith/interrupt.h"
+#include "platform/interrupt.h"
 
-#include "arith/messages.h"
-#include "arith/precision.h"
+#include "platform/messages.h"
 #include "platform/progress.h"
+#include "platform/settings.h"
 
 volatile sig_atomic_t interrupt_requested = 0;
-int64_t interrupt_budget = -1;
-int64_t interrupt_work_budget = -1;
 static bool interrupt_reported = false;
 
 int interrupted() {

@@ -1,4 +1,4 @@
-#include "functions/function_commands.h"
+#include "commands/function_commands.h"
 
 #include "arith/int_fract_round.h"
 #include "arith/number.h"

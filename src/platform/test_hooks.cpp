@@ -1,0 +1,5 @@
+#include "platform/test_hooks.h"
+
+int64_t interrupt_budget = -1;
+int64_t interrupt_work_budget = -1;
+int saved_block_fail_after = -1;

@@ -1,0 +1,20 @@
+// TEST-ONLY HOOKS. Settings that exist only so that tests and the fuzzers
+// can provoke what a normal run meets rarely: a long computation stopped, an
+// allocation refused. The program never sets them; each is off (negative)
+// unless a test sets it, and a test that sets one puts it back.
+#pragma once
+#include <cstdint>
+
+// How many more interrupt checks may pass before `interrupted` reports an
+// interrupt by itself; negative means no limit. Tests and the fuzzer use it
+// to bound the work of one line.
+extern int64_t interrupt_budget;
+
+// The same in digit operations: each check costs work_digits squared, the
+// order of one multiplication or division, so the bound holds at every
+// precision. The fuzzer bounds the work of a line with it.
+extern int64_t interrupt_work_budget;
+
+// The saved-block allocation after this many successful ones fails, as if
+// the heap were exhausted; negative never.
+extern int saved_block_fail_after;
