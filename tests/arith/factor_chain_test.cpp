@@ -14,7 +14,8 @@
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "platform/console.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -63,27 +64,11 @@ std::string head(const WorkRegister &w) {
                                          << same(want.w0, got.w0);
 }
 
-WorkRegister number_of(const std::string &digits, int32_t exponent) {
-    WorkRegister w;
-    std::memset(&w, 0, sizeof w);
-    w.exponent = exponent;
-    w.sign = sign_plus;
-    w.count = (int16_t)digits.size();
-    for (size_t i = 0; i < digits.size(); i++) w.digits[i] = (int16_t)(digits[i] - '0');
-    return w;
-}
-
+// Clears reach as far as the highest precision used: start at it.
 class FactorChain : public ::testing::Test {
   protected:
-    void SetUp() override {
-        console_capture(&sink_);
-        set_precision(1075);  // clears reach as far as the highest precision used
-    }
-    void TearDown() override {
-        set_precision(18);
-        console_capture(nullptr);
-    }
-    std::string sink_;
+    CapturedOutput output_;
+    PrecisionGuard precision_{1075};
 };
 
 TEST_F(FactorChain, FactorialsAtEveryKindOfPrecision) {
@@ -91,9 +76,9 @@ TEST_F(FactorChain, FactorialsAtEveryKindOfPrecision) {
     for (int16_t p : {3, 4, 5, 9, 10, 18, 19, 40, 100, 333, 1000, 1075}) {
         set_precision(p);
         for (int32_t n : {4, 5, 6, 7, 10, 23, 24, 25, 26, 50, 99, 100, 170, 449, 450, 451, 1000, 2000, 3249})
-            if (failures < 5 && !chains_agree(number_of("6", 1), 4, n)) {
+            if (failures < 5 && !chains_agree(make_register("6", 1), 4, n)) {
                 failures++;
-                ADD_FAILURE() << chains_agree(number_of("6", 1), 4, n).message();
+                ADD_FAILURE() << chains_agree(make_register("6", 1), 4, n).message();
             }
     }
 }
@@ -116,7 +101,7 @@ TEST_F(FactorChain, SeededRandomStarts) {
         int32_t last = first + (int32_t)(rng() % (rng() % 4 ? 40 : 400));
         if (last > 999999) last = 999999;
         ::testing::AssertionResult r =
-            chains_agree(number_of(d, (int32_t)d.size() + (int32_t)(rng() % 50)), first, last);
+            chains_agree(make_register(d, (int32_t)d.size() + (int32_t)(rng() % 50)), first, last);
         if (!r) {
             failures++;
             ADD_FAILURE() << "case " << c << ": " << r.message();
@@ -151,7 +136,7 @@ TEST_F(FactorChain, ProductsNearPowersOfTen) {
                 size_t nz = q.find_first_not_of('0');
                 q = q.substr(nz);
                 while (q.size() > 1 && q.back() == '0') q.pop_back();
-                ::testing::AssertionResult r = chains_agree(number_of(q, (int32_t)q.size()), f, f + 30);
+                ::testing::AssertionResult r = chains_agree(make_register(q, (int32_t)q.size()), f, f + 30);
                 if (!r && failures++ < 5) ADD_FAILURE() << r.message();
             }
         }
