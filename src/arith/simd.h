@@ -1,5 +1,5 @@
-// Which vector paths the arithmetic kernels take. Every vector path has a
-// plain scalar twin with the same results; building with NUMBRA_NO_SIMD
+// Which vector and machine-specific paths the arithmetic kernels take. Every
+// such path has a plain scalar twin with the same results; building with NUMBRA_NO_SIMD
 // (CMake option NUMBRA_PORTABLE) leaves only the twins, so that they can be
 // built and tested on a machine that has the vector instructions.
 #pragma once
@@ -21,4 +21,13 @@
 #define LIMB_SWEEP __attribute__((optimize("O3")))
 #else
 #define LIMB_SWEEP
+#endif
+
+// The two-limb steps of short division, one 128-by-64-bit hardware division
+// each (x86-64 GCC or clang); elsewhere, and with NUMBRA_NO_SIMD, one limb a
+// step.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(NUMBRA_NO_SIMD)
+#define NUMBRA_X86_64_DIVIDE 1
+#else
+#define NUMBRA_X86_64_DIVIDE 0
 #endif

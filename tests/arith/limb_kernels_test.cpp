@@ -500,8 +500,9 @@ bool is_floor_division(const std::vector<uint32_t> &u, const std::vector<uint32_
 }  // namespace
 
 // The division kernel on its own, for every divisor length up to max_limbs
-// (longer than any work register's number needs) and dividends up to twice
-// that: seeded random limbs and the shapes that put the quotient estimate
+// (longer than any work register's number needs; one limb included, short
+// division, two limbs a step where the machine allows) and dividends up to
+// twice that: seeded random limbs and the shapes that put the quotient estimate
 // on its edge (a top limb of 1, which makes the estimate's denominator as
 // small as it gets, runs of 99999999 and of zeros). In debug builds the
 // kernel asserts its proven bounds: each estimate within [-301, 10^8 + 300],
@@ -518,7 +519,7 @@ TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
     };
     int failures = 0;
     for (int c = 0; c < 3000 && failures < 5; c++) {
-        int lv = c < 2 * max_limbs ? 2 + c % (max_limbs - 1) : 2 + (int)(rng() % (max_limbs - 1));
+        int lv = c < 2 * max_limbs ? 1 + c % max_limbs : c % 5 == 0 ? 1 : 1 + (int)(rng() % max_limbs);
         int lu = lv + (int)(rng() % (2 * max_limbs - lv + 1));
         int sv = (int)(rng() % 4), su = (int)(rng() % 4);
         std::vector<uint32_t> v(lv), u(lu);
