@@ -176,15 +176,20 @@ LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint3
 
 // Four rows at once, so that each column is loaded and stored once for four
 // products: acc[c] += x0 y[c] + x1 y[c - 1] + x2 y[c - 2] + x3 y[c - 3] for
-// 3 <= c < n. A column gains at most four products below 10^16 here.
+// 0 <= c < n + 3, reading y[-3 .. n + 2]. A column gains at most four
+// products below 10^16 here.
 LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint32_t *__restrict y,
                                             const uint32_t *__restrict x, int n) {
     const uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-    for (int c = 3; c < n; c++)
+    for (int c = 0; c < n + 3; c++)
         acc[c] += (uint64_t)x0 * y[c] + (uint64_t)x1 * y[c - 1] + (uint64_t)x2 * y[c - 2] + (uint64_t)x3 * y[c - 3];
 }
 
 // acc[r + j] += x[r] y[j] for rows r = 0 .. rows - 1 and j = 0 .. n - 1.
+// y is padded: y[n .. n + 2] are zero, and y[-3 .. -1] are zero or limbs
+// whose products (x[r] y[j] for j < 0, landing in columns acc[0 .. 2]) the
+// caller does not use. So the four-row sweep runs over every column the
+// rows reach, with no short columns left over at either end.
 static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
     if (n < 16) {  // short rows: the plain double loop beats the sweeps' set-up
         for (int r = 0; r < rows; r++)
@@ -192,20 +197,21 @@ static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_
         return;
     }
     int r = 0;
-    if (n >= 4)
-        for (; r + 4 <= rows; r += 4) {
-            uint64_t *base = acc + r;
-            multiply_accumulate4(base, y, x + r, n);
-            // The columns the four-row sweep leaves out: the first three and
-            // the last three, where fewer than four rows overlap.
-            for (int k = 0; k < 4; k++) {
-                for (int j = 0; j + k < 3; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
-                for (int j = n - k; j < n; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
-            }
-        }
+    for (; r + 4 <= rows; r += 4) multiply_accumulate4(acc + r, y, x + r, n);
     for (; r < rows; r++)
         if (x[r] != 0) multiply_accumulate(acc + r, y, x[r], n);
 }
+
+// y with three zero limbs on either side, as multiply_rows reads it.
+struct PaddedLimbs {
+    uint32_t limbs[max_limbs + 6];
+    PaddedLimbs(const uint32_t *y, int ly) {
+        std::memset(limbs, 0, 3 * sizeof limbs[0]);
+        std::memcpy(limbs + 3, y, (size_t)ly * sizeof limbs[0]);
+        std::memset(limbs + 3 + ly, 0, 3 * sizeof limbs[0]);
+    }
+    const uint32_t *get() const { return limbs + 3; }
+};
 
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
     assert(lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
@@ -215,10 +221,13 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
         int n = lx;
         lx = ly, ly = n;
     }
-    // Every column collects at most lx <= 272 products below 10^16: below 2^64.
+    // Every column collects at most lx products below 10^16 (the sweeps'
+    // padding adds only zero products): below 2^64. The last four-row sweep
+    // reaches column lx + ly - 2.
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
-    multiply_rows(acc, y, ly, x, lx);
+    const PaddedLimbs padded(y, ly);
+    multiply_rows(acc, padded.get(), ly, x, lx);
     uint64_t carry = 0;
     for (int k = 0; k < lx + ly; k++) {
         uint64_t t = acc[k] + carry;
@@ -249,12 +258,15 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     std::memset(acc, 0, (size_t)lp * sizeof acc[0]);
     // Rows in blocks of four, each from the first column any of its rows
     // needs (k0 - i - 3); the few products this adds below column k0 are
-    // not used.
+    // not used, nor are those of the padding's real limbs y[j0 - 3 .. j0 - 1]
+    // when j0 > 0, which land in columns k0 - 3 .. k0 - 1.
+    const PaddedLimbs padded(y, ly);
+    const uint32_t *yp = padded.get();
     for (int i = 0; i < lx; i += 4) {
         int rows = lx - i < 4 ? lx - i : 4;
         int j0 = k0 - i - (rows - 1);
         if (j0 < 0) j0 = 0;
-        if (j0 < ly) multiply_rows(acc + i + j0, y + j0, ly - j0, x + i, rows);
+        if (j0 < ly) multiply_rows(acc + i + j0, yp + j0, ly - j0, x + i, rows);
     }
     uint32_t h[2 * max_limbs];
     std::memset(h, 0, (size_t)k0 * sizeof h[0]);
