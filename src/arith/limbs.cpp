@@ -191,7 +191,7 @@ LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint
 // caller does not use. So the four-row sweep runs over every column the
 // rows reach, with no short columns left over at either end.
 static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
-    if (n < 16) {  // short rows: the plain double loop beats the sweeps' set-up
+    if (n < 8) {  // very short rows: the plain double loop beats the sweeps' set-up
         for (int r = 0; r < rows; r++)
             for (int j = 0; j < n; j++) acc[r + j] += (uint64_t)x[r] * y[j];
         return;
