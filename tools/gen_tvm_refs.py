@@ -205,6 +205,34 @@ def fixed_cases():
     return out
 
 
+HIGH_SEED = 20261
+
+
+def high_rate_case(rng):
+    """The rate of a plan at 10 to 100 % a period (yearly, or CF = PF), end
+    or beginning payments: where iterates cut to 18 digits differ in their
+    last digit and a step test of 10^-precision alone never passes, and
+    where the specified derivative is far off in beginning mode."""
+    cf = pf = rng.choice([1, 1, 1, 2, 4])
+    be = rng.choice("EB")
+    v = {"I": typed(D(rng.uniform(10, 100)) * cf, 5)}
+    v["N"] = D(rng.randint(2, 40))
+    v["PV"] = -typed(D(10 ** rng.uniform(2, 6)), 8)
+    v["FV"] = D(0) if rng.random() < 0.5 else typed(-v["PV"] * D(rng.uniform(0.1, 3)), 8)
+    v["PMT"] = D(0)
+    v["PMT"] = typed(solve("PMT", v, cf, pf, "D", be), 9)
+    v["I"] = D(0)
+    result = solve_rate(v, cf, pf, "D", be)
+    if result is None:
+        return None
+    w = dict(v)
+    w["I"] = result
+    assert abs(residual(w, cf, pf, "D", be)) < D("1e-40") * max(abs(v["PV"]), abs(v["FV"]), 1)
+    fields = [("?" if name == "I" else text(v[name])) for name in VARS]
+    tol = tolerance("I", v, result, cf, pf, "D", be)
+    return f"I {cf} {pf} D {be} " + " ".join(fields) + f" -> {result:.30g} {tol:.2g}"
+
+
 def main():
     rng = random.Random(SEED)
     print(f"# SOUGHT CF PF CD BE N I PV PMT FV -> RESULT TOLERANCE; tools/gen_tvm_refs.py, seed {SEED}")
@@ -217,6 +245,13 @@ def main():
             if row:
                 print(row)
                 made += 1
+    rng = random.Random(HIGH_SEED)
+    made = 0
+    while made < 30:
+        row = high_rate_case(rng)
+        if row:
+            print(row)
+            made += 1
 
 
 if __name__ == "__main__":

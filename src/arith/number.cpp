@@ -220,7 +220,7 @@ int work_normalize(int k) {
     return 1;
 }
 
-int32_t pop_integer() {
+int32_t top_integer() {
     if (stack_top < 0) return -1;
     const uint8_t *r = record_fetch(stack_file, stack_top);
     int32_t exponent = record_exponent(r);
@@ -233,8 +233,15 @@ int32_t pop_integer() {
         const uint8_t *d = r + record_digits_offset;
         for (int32_t i = 0; i < exponent; i++) v = v * 10u + (i < count ? d[i] : 0u);
     }
-    stack_top--;
     return (int32_t)v;
+}
+
+int32_t pop_integer() {
+    if (stack_top < 0) return -1;
+    int32_t v = top_integer();
+    stack_top--;
+    number_entered = 0;
+    return v;
 }
 
 int stack_push_check() { return record_reserve(stack_file, stack_top + 1); }

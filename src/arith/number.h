@@ -67,8 +67,13 @@ void work_set_integer(int k, int32_t n);
 void saved_set_integer(SavedNumber *s, int32_t n);
 [[nodiscard]] int work_normalize(int k);
 
-// Pops the top of the stack and returns the integer part of its magnitude,
-// modulo 2^32 as a signed value; -1 and nothing popped on an empty stack.
+// The integer part of the top's magnitude, modulo 2^32 as a signed value;
+// -1 on an empty stack. The stack is left as it is.
+int32_t top_integer();
+
+// Pops the top of the stack and returns top_integer of it; -1 and nothing
+// popped on an empty stack. The popped number was a count, a setting, a
+// register or a day number, so it is used up: number_entered becomes 0.
 int32_t pop_integer();
 
 // Writes a zero number straight into a record, zeroing the first

@@ -40,11 +40,29 @@ static void load_top_magnitude() {
     return work_add();
 }
 
+// Rounded hundredths of 100 are one more second, 60 seconds one more minute
+// and 60 minutes one more hour, so that minutes and seconds stay below 60.
+// True when the carry reaches the hours.
+static bool carry_time(int64_t *minutes, int64_t *seconds, int64_t *hundredths) {
+    if (*hundredths == 100) {
+        *hundredths = 0;
+        ++*seconds;
+    }
+    if (*seconds == 60) {
+        *seconds = 0;
+        ++*minutes;
+    }
+    if (*minutes != 60) return false;
+    *minutes = 0;
+    return true;
+}
+
 // Decimal hours to H.MMSScc on the magnitude of x, with the sign of x.
 // Minutes and seconds come from the exact products by 60; the fraction of a
 // second is rounded to two significant digits before the hundredths are cut,
-// so it may give 100 hundredths (shown as 60 seconds). The hours are kept as
-// a number rather than a 16-bit integer, so any magnitude converts.
+// and a carry of the rounding runs on into the seconds, minutes and hours.
+// The hours are kept as a number rather than a 16-bit integer, so any
+// magnitude converts.
 [[nodiscard]] static int hms_routine() {
     load_top_magnitude();
     int64_t minutes, seconds, hundredths;
@@ -54,12 +72,14 @@ static void load_top_magnitude() {
     work_shift(0, 2);
     if (!work_integer_part()) return 0;
     hundredths = work_integer_magnitude(0);
+    bool next_hour = carry_time(&minutes, &seconds, &hundredths);
 
     work_set_integer(2, (int32_t)hundredths);
     if (!prepend_two_places(seconds) || !prepend_two_places(minutes)) return 0;
     work_copy(2, 0);
     work_shift(0, -2);  // 0.MMSScc
     work_copy(0, 1);
+    if (next_hour) work_set_integer(1, 1);  // 0.MMSScc is zero then: h + 1
     load_top_magnitude();
     if (!work_integer_part() || !work_add()) return 0;
     work_from_stack(stack_top, 0);

@@ -15,18 +15,17 @@ void command_prec() {
 void command_sci() { sci_mode = 1; }
 
 void command_fix() {
-    sci_mode = 0;
-    if (stack_top < 0) return;
-    // The decimals are the popped integer's low 16 bits; patterns that read
-    // as negative would mean no sensible display, so they are refused.
-    int32_t saved_top = stack_top;
-    int16_t decimals = (int16_t)pop_integer();
-    if (decimals < 0) {
-        stack_top = saved_top;
-        (void)fail(msg_argument_invalid);
-        return;
+    if (stack_top >= 0) {
+        // The decimals are the integer's low 16 bits; patterns that read as
+        // negative would mean no sensible display, so they are refused, and
+        // a refused FIX keeps the notation as well.
+        if ((int16_t)top_integer() < 0) {
+            (void)fail(msg_argument_invalid);
+            return;
+        }
+        fix_decimals = (int16_t)pop_integer();
     }
-    fix_decimals = decimals;
+    sci_mode = 0;
 }
 
 void command_cls() {

@@ -9,26 +9,84 @@
 #include "arith/precision.h"
 #include "functions/log_exp.h"
 #include "functions/roots.h"
-#include "platform/interrupt.h"
 #include "platform/messages.h"
+#include "platform/settings.h"
 #include "store/record_file.h"
 
-// Every operation below writes its result into W2. An operand is either the
-// result of the operation just before, taken from W2 at the full working
-// length, or a value read back from its register, cut to `precision` digits
-// when it was put there. The order of the operations and the choice between
-// the two decide the last digits of every result.
+// Every step below writes its result into W2. An operand is either the
+// result of the step just before (`last`, at the full working length), a
+// value read back from its register (`reg`, cut to `precision` digits when it
+// was put there), a small integer (`num`), or what the work register already
+// holds (`kept`). The order of the steps and the choice of operands decide
+// the last digits of every result, so each formula is written out as the
+// steps it takes.
 
-// Operand sources.
-static void from_register(int k, int32_t r) { work_from_register(r, k); }
-static void from_result(int k) { work_copy(2, k); }
-static void put(int32_t r) { work_to_register(2, r); }
+namespace {
+// One operand of a step, loaded into W1 (the left one) or W0 (the right one).
+struct Term {
+    enum Kind : uint8_t { last_result, register_value, integer, kept } kind;
+    int32_t value;
+    bool magnitude;  // made positive once loaded
+};
+}  // namespace
+
+constexpr Term last{Term::last_result, 0, false};
+constexpr Term kept{Term::kept, 0, false};
+static constexpr Term reg(int32_t r) { return {Term::register_value, r, false}; }
+static constexpr Term num(int32_t n) { return {Term::integer, n, false}; }
+static constexpr Term magnitude(Term t) { return {t.kind, t.value, true}; }
 
 static bool is_zero(int k) { return work_register(k).sign == sign_zero; }
+
 static void make_positive(int k) {
     if (!is_zero(k)) work_register(k).sign = sign_plus;
 }
-static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).sign); }
+
+static void load(int k, Term t) {
+    switch (t.kind) {
+    case Term::last_result: work_copy(2, k); break;
+    case Term::register_value: work_from_register(t.value, k); break;
+    case Term::integer: work_set_integer(k, t.value); break;
+    case Term::kept: break;
+    }
+    if (t.magnitude) make_positive(k);
+}
+
+// W2 = y op x, y in W1 and x in W0.
+[[nodiscard]] static int binary(int (*op)(), Term y, Term x) {
+    load(1, y);
+    load(0, x);
+    return op();
+}
+[[nodiscard]] static int plus(Term y, Term x) { return binary(work_add, y, x); }
+[[nodiscard]] static int minus(Term y, Term x) { return binary(work_subtract, y, x); }
+[[nodiscard]] static int times(Term y, Term x) { return binary(work_multiply, y, x); }
+[[nodiscard]] static int over(Term y, Term x) { return binary(work_divide, y, x); }
+// W2 = base^exponent.
+[[nodiscard]] static int power(Term base, Term exponent) { return binary(work_power, base, exponent); }
+
+// W2 = f(x), x in W0.
+[[nodiscard]] static int unary(int (*f)(), Term x) {
+    load(0, x);
+    return f();
+}
+[[nodiscard]] static int ln_of(Term x) { return unary(work_ln, x); }
+[[nodiscard]] static int exp_of(Term x) { return unary(work_exp, x); }
+[[nodiscard]] static int reciprocal_of(Term x) { return unary(work_reciprocal, x); }
+
+// Steps on the result itself; each gives 1, so they chain with the others.
+static int put(int32_t r) {
+    work_to_register(2, r);
+    return 1;
+}
+static int negated() {
+    work_register(2).sign = flip_sign(work_register(2).sign);
+    return 1;
+}
+static int made_positive() {
+    make_positive(2);
+    return 1;
+}
 
 // Wk = Wk x 10^places, exactly, by moving the exponent (|places| is 2):
 // "** Overflow **" above the exponent range, zero below it.
@@ -41,321 +99,271 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
     return 1;
 }
 
-// W2 = W1 + n and W2 = W1 - n, n set into W0.
-[[nodiscard]] static int add_integer(int32_t n) {
-    work_set_integer(0, n);
-    return work_add();
-}
-[[nodiscard]] static int subtract_integer(int32_t n) {
-    work_set_integer(0, n);
-    return work_subtract();
-}
-
-// W2 = previous result + 1.
-[[nodiscard]] static int result_plus_one() {
-    from_result(1);
-    return add_integer(1);
-}
-
-// W2 = i + 1 with i from register 6.
-[[nodiscard]] static int rate_plus_one() {
-    from_register(1, reg_rate);
-    return add_integer(1);
-}
-
-// W2 = (previous result)^(register), the base in W1 and the exponent in W0.
-[[nodiscard]] static int power_of_result(int32_t exponent_register) {
-    from_result(1);
-    from_register(0, exponent_register);
-    return work_power();
-}
-
-// G = (i + 1)^N - 1 into register 7, with W2 = i + 1 on entry.
+// G = (i + 1)^N - 1 into register 7, from i + 1 as the last result.
 [[nodiscard]] static int growth_from_rate_plus_one() {
-    if (!power_of_result(reg_n)) return 0;
-    from_result(1);
-    if (!subtract_integer(1)) return 0;
-    put(reg_growth);
-    return 1;
+    return power(last, reg(reg_n)) && minus(last, num(1)) && put(reg_growth);
 }
 
 // k = 1/i (end) or (i + 1)/i (beginning) into register 8, then P = k PMT
 // into register 9; i from register 6.
 [[nodiscard]] static int factor_and_payment() {
-    if (be_mode) {
-        from_register(0, reg_rate);
-        if (!work_reciprocal()) return 0;
-    } else {
-        if (!rate_plus_one()) return 0;
-        from_result(1);
-        from_register(0, reg_rate);
-        if (!work_divide()) return 0;
-    }
-    put(reg_factor);
-    from_result(1);
-    from_register(0, reg_pmt);
-    if (!work_multiply()) return 0;
-    put(reg_payment);
-    return 1;
+    bool factor = be_mode ? reciprocal_of(reg(reg_rate))
+                          : plus(reg(reg_rate), num(1)) && over(last, reg(reg_rate));
+    return factor && put(reg_factor) && times(last, reg(reg_pmt)) && put(reg_payment);
 }
 
-// The rate per payment period from I, CF and PF, then G, k and P:
-// discrete i = (1 + (I/100)/CF)^(CF/PF) - 1, continuous i = e^((I/100)/PF) - 1.
+// G, k and P at the rate i in register 6.
+[[nodiscard]] static int growth_factor_and_payment() {
+    return plus(reg(reg_rate), num(1)) && growth_from_rate_plus_one() && factor_and_payment();
+}
+
+// The rate per payment period from I, CF and PF into register 6, then G, k
+// and P: discrete i = (1 + (I/100)/CF)^(CF/PF) - 1, continuous
+// i = e^((I/100)/PF) - 1.
 [[nodiscard]] static int prepare() {
-    from_register(0, reg_i);
+    load(0, reg(reg_i));
     if (is_zero(0)) return fail(msg_rate_zero);
-    if (!shift_decimal(0, -2)) return 0;  // r = I/100
-    work_to_register(0, reg_rate);
+    if (!shift_decimal(0, -2)) return 0;
+    work_to_register(0, reg_rate);  // r = I/100, also kept in W1
     work_copy(0, 1);
-    if (cd_mode) {
-        work_set_integer(0, CF);
-        if (!work_divide()) return 0;  // a = r/CF
-        if (!result_plus_one()) return 0;
-        put(reg_rate);  // b = a + 1
-        work_set_integer(1, CF);
-        work_set_integer(0, PF);
-        if (!work_divide()) return 0;  // c = CF/PF
-        from_result(0);
-        from_register(1, reg_rate);
-        if (!work_power()) return 0;  // d = b^c
-    } else {
-        work_set_integer(0, PF);
-        if (!work_divide()) return 0;  // a = r/PF
-        from_result(0);
-        if (!work_exp()) return 0;  // d = e^a
-    }
-    from_result(1);
-    if (!subtract_integer(1)) return 0;  // i = d - 1
-    put(reg_rate);
-    if (!result_plus_one() || !growth_from_rate_plus_one()) return 0;
-    return factor_and_payment();
+    bool rate_plus_one =
+        cd_mode ? over(kept, num(CF)) && plus(last, num(1)) && put(reg_rate)  // b = r/CF + 1
+                      && over(num(CF), num(PF)) && power(reg(reg_rate), last)  // d = b^(CF/PF)
+                : over(kept, num(PF)) && exp_of(last);                         // d = e^(r/PF)
+    return rate_plus_one && minus(last, num(1)) && put(reg_rate)  // i = d - 1
+           && plus(last, num(1)) && growth_from_rate_plus_one() && factor_and_payment();
 }
 
-// N = ln((P - FV) / (PV + P)) / ln(i + 1), P the previous result.
+// N = ln((P - FV) / (PV + P)) / ln(i + 1), P the last result; t = P - FV and
+// then L = ln of the quotient wait in register 1.
 [[nodiscard]] static int solve_n() {
-    from_result(1);
-    from_register(0, reg_fv);
-    if (!work_subtract()) return 0;
-    put(reg_n);  // t = P - FV
-    from_register(1, reg_pv);
-    from_register(0, reg_payment);
-    if (!work_add()) return 0;
-    from_result(0);
-    from_register(1, reg_n);
-    if (!work_divide()) return 0;  // q = t/(PV + P)
-    from_result(0);
-    if (!work_ln()) return 0;
-    put(reg_n);  // L = ln q
-    if (!rate_plus_one()) return 0;
-    from_result(0);
-    if (!work_ln()) return 0;
-    from_result(0);
-    from_register(1, reg_n);
-    return work_divide();
+    return minus(last, reg(reg_fv)) && put(reg_n)
+           && plus(reg(reg_pv), reg(reg_payment)) && over(reg(reg_n), last)
+           && ln_of(last) && put(reg_n)
+           && plus(reg(reg_rate), num(1)) && ln_of(last) && over(reg(reg_n), last);
 }
 
-// PV = -((P G + FV) / (G + 1)), P the previous result.
+// PV = -((P G + FV) / (G + 1)), P the last result; t = P G + FV waits in register 3.
 [[nodiscard]] static int solve_pv() {
-    from_result(1);
-    from_register(0, reg_growth);
-    if (!work_multiply()) return 0;
-    from_result(1);
-    from_register(0, reg_fv);
-    if (!work_add()) return 0;
-    put(reg_pv);  // t = P G + FV
-    from_register(1, reg_growth);
-    if (!add_integer(1)) return 0;
-    from_result(0);
-    from_register(1, reg_pv);
-    if (!work_divide()) return 0;
-    negate(2);
-    return 1;
+    return times(last, reg(reg_growth)) && plus(last, reg(reg_fv)) && put(reg_pv)
+           && plus(reg(reg_growth), num(1)) && over(reg(reg_pv), last) && negated();
 }
 
-// PMT = -(((G + 1) PV + FV) / (G k)).
+// PMT = -(((G + 1) PV + FV) / (G k)); t = (G + 1) PV + FV waits in register 4.
 [[nodiscard]] static int solve_pmt() {
-    from_register(1, reg_growth);
-    if (!add_integer(1)) return 0;
-    from_result(1);
-    from_register(0, reg_pv);
-    if (!work_multiply()) return 0;
-    from_result(1);
-    from_register(0, reg_fv);
-    if (!work_add()) return 0;
-    put(reg_pmt);  // t = (G + 1) PV + FV
-    from_register(1, reg_growth);
-    from_register(0, reg_factor);
-    if (!work_multiply()) return 0;
-    from_result(0);
-    from_register(1, reg_pmt);
-    if (!work_divide()) return 0;
-    negate(2);
-    return 1;
+    return plus(reg(reg_growth), num(1)) && times(last, reg(reg_pv)) && plus(last, reg(reg_fv))
+           && put(reg_pmt)
+           && times(reg(reg_growth), reg(reg_factor)) && over(reg(reg_pmt), last) && negated();
 }
 
-// FV = -((PV + P) G + PV), P the previous result.
+// FV = -((PV + P) G + PV), P the last result.
 [[nodiscard]] static int solve_fv() {
-    from_result(0);
-    from_register(1, reg_pv);
-    if (!work_add()) return 0;
-    from_result(1);
-    from_register(0, reg_growth);
-    if (!work_multiply()) return 0;
-    from_result(1);
-    from_register(0, reg_pv);
-    if (!work_add()) return 0;
-    negate(2);
-    return 1;
+    return plus(reg(reg_pv), last) && times(last, reg(reg_growth)) && plus(last, reg(reg_pv))
+           && negated();
 }
 
-// The nominal annual rate in percent from the rate per payment period i
-// (the previous result, or register 6): discrete I = 100 CF ((1 + i)^(PF/CF) - 1),
+// The nominal annual rate in percent from 1 + i as the last result:
+// discrete I = 100 CF ((1 + i)^(PF/CF) - 1), with 1 + i waiting in register 2;
 // continuous I = 100 ln((1 + i)^PF).
-[[nodiscard]] static int interest_from_rate(bool rate_is_result) {
-    if (rate_is_result) {
-        if (!result_plus_one()) return 0;
-    } else if (!rate_plus_one()) {
-        return 0;
-    }
-    if (cd_mode) {
-        put(reg_i);  // 1 + i
-        work_set_integer(1, PF);
-        work_set_integer(0, CF);
-        if (!work_divide()) return 0;  // e = PF/CF
-        from_result(0);
-        from_register(1, reg_i);
-        if (!work_power()) return 0;  // d = (1 + i)^e
-        from_result(1);
-        if (!subtract_integer(1)) return 0;
-        from_result(1);
-        work_set_integer(0, CF);
-        if (!work_multiply()) return 0;
-    } else {
-        from_result(1);
-        work_set_integer(0, PF);
-        if (!work_power()) return 0;  // d = (1 + i)^PF
-        from_result(0);
-        if (!work_ln()) return 0;
-    }
-    return shift_decimal(2, 2);
+[[nodiscard]] static int interest_from_rate_plus_one() {
+    bool rate = cd_mode ? put(reg_i) && over(num(PF), num(CF)) && power(reg(reg_i), last)
+                              && minus(last, num(1)) && times(last, num(CF))
+                        : power(last, num(PF)) && ln_of(last);
+    return rate && shift_decimal(2, 2);
 }
 
-// With no payment: i = (-FV/PV)^(1/N) - 1.
+// With no payment: i = (-FV/PV)^(1/N) - 1, 1/N in register 6. Only a
+// positive -FV/PV has a root: PV and FV of one sign, or FV zero, would need
+// a rate at or below -100 %, and there is none.
 [[nodiscard]] static int rate_without_payment() {
-    from_register(0, reg_n);
-    if (!work_reciprocal()) return 0;
-    put(reg_rate);  // 1/N
-    from_register(1, reg_fv);
-    from_register(0, reg_pv);
-    if (!work_divide()) return 0;
-    negate(2);  // q = -FV/PV
-    if (!power_of_result(reg_rate)) return 0;
-    from_result(1);
-    return subtract_integer(1);
+    if (!reciprocal_of(reg(reg_n)) || !put(reg_rate)) return 0;
+    if (!over(reg(reg_fv), reg(reg_pv)) || !negated()) return 0;  // q = -FV/PV
+    if (work_register(2).sign != sign_plus) return fail(msg_argument_invalid);
+    return power(last, reg(reg_rate)) && minus(last, num(1));
 }
 
 // The start of Newton's iteration, into register 6:
-// |PMT|/s + s/(N^3 |PMT|) with s = |PV| + |FV|.
+// i = |PMT|/s + s/(N^3 |PMT|) with s = |PV| + |FV| in register 7.
 [[nodiscard]] static int newton_start() {
-    from_register(1, reg_pv);
-    make_positive(1);
-    from_register(0, reg_fv);
-    make_positive(0);
-    if (!work_add()) return 0;
+    if (!plus(magnitude(reg(reg_pv)), magnitude(reg(reg_fv)))) return 0;
     if (is_zero(2)) return fail(msg_both_values_zero);
-    put(reg_growth);  // s
-    from_register(1, reg_pmt);
-    from_result(0);
-    if (!work_divide()) return 0;
-    make_positive(2);
-    put(reg_rate);  // u = |PMT/s|
-    from_register(1, reg_n);
-    work_set_integer(0, 3);
-    if (!work_power()) return 0;
-    from_result(1);
-    from_register(0, reg_pmt);
-    if (!work_multiply()) return 0;
-    from_result(0);
-    from_register(1, reg_growth);
-    if (!work_divide()) return 0;
-    make_positive(2);  // v = |s/(N^3 PMT)|
-    from_result(1);
-    from_register(0, reg_rate);
-    if (!work_add()) return 0;
-    put(reg_rate);  // i = v + u
+    return put(reg_growth)                                                        // s
+           && over(reg(reg_pmt), last) && made_positive() && put(reg_rate)       // u = |PMT/s|
+           && power(reg(reg_n), num(3)) && times(last, reg(reg_pmt))
+           && over(reg(reg_growth), last) && made_positive()                     // v = |s/(N^3 PMT)|
+           && plus(last, reg(reg_rate)) && put(reg_rate);                        // i = v + u
+}
+
+// The correction of a pass. The specified one divides by f' written as
+// A H N - (P G)/i: the derivative of f in end mode (P = PMT/i), but not in
+// beginning mode, where P = PMT (1 + i)/i makes the second term (1 + i)
+// times too large and the passes crawl or wander at high rates. Even the
+// true derivative does badly there: f rises to a hump between 0 and its
+// root, and from below the hump Newton's steps run off to the left (in
+// beginning mode to the root at i = -1 that the factor (1 + i) gives f),
+// while from far above they come back only by a factor of about 1 - 1/N a
+// pass. The fallback, when the specified passes find no rate, is Newton's
+// step on the discounted equation h(i) = f(i)/(1 + i)^N, which has the same
+// roots above -1 and none at -1: with f' = A H N - PMT G/i^2 (the
+// derivative in both modes), h/h' is f/(f' - N f/(1 + i)).
+enum Correction { specified, discounted };
+
+// One Newton pass on f(i) = PV (1 + G) + P G + FV with i from register 6:
+// i' = i - c, A = PV + P, H = (1 + i)^(N-1), D1 = A H N. Leaves f in register
+// 2, D1 (specified) or f' (discounted) in register 0, H in register 8, i'
+// in register 6 and the step i - i' in W2.
+[[nodiscard]] static int newton_pass(Correction correction) {
+    if (!growth_factor_and_payment()) return 0;
+    // H = (G + 1)/(i + 1); G + 1 waits in register 8 while i + 1 is formed.
+    if (!(plus(reg(reg_growth), num(1)) && put(reg_factor) && plus(reg(reg_rate), num(1))
+          && over(reg(reg_factor), last) && put(reg_factor)))
+        return 0;
+    if (!(plus(reg(reg_pv), reg(reg_payment)) && put(reg_scratch)  // A = PV + P
+          && times(last, reg(reg_growth)) && plus(reg(reg_pv), last) && plus(reg(reg_fv), last)
+          && put(reg_i)))  // f = FV + (PV + A G)
+        return 0;
+    if (!(times(reg(reg_scratch), reg(reg_factor)) && times(last, reg(reg_n)) && put(reg_scratch)))
+        return 0;  // D1 = (A H) N
+    bool divisor =
+        correction == specified
+            ? times(reg(reg_payment), reg(reg_growth)) && over(last, reg(reg_rate))  // D2 = (P G)/i
+                  && minus(reg(reg_scratch), last)                                   // D1 - D2
+            : times(reg(reg_pmt), reg(reg_growth)) && over(last, reg(reg_rate))
+                  && over(last, reg(reg_rate)) && minus(reg(reg_scratch), last)      // f' = D1 - PMT G/i/i
+                  && put(reg_scratch) && plus(reg(reg_rate), num(1)) && over(reg(reg_i), last)
+                  && times(last, reg(reg_n)) && minus(reg(reg_scratch), last);       // f' - N f/(i + 1)
+    // c = f/divisor; i' = i - c; the step i - i', the old i still in W1.
+    return divisor && over(reg(reg_i), last) && minus(reg(reg_rate), last) && put(reg_rate)
+           && minus(kept, last);
+}
+
+// A register's NumberRecord, held aside.
+namespace {
+struct RegisterCopy {
+    uint8_t bytes[number_record_size];
+};
+}  // namespace
+
+static void copy_register(int32_t r, RegisterCopy *to) {
+    std::memcpy(to->bytes, record_fetch(register_file, r), number_record_size);
+}
+
+static void put_back_register(const RegisterCopy &from, int32_t r) {
+    std::memcpy(record_fetch(register_file, r), from.bytes, number_record_size);
+}
+
+// Registers 0 to 9, the five variables and the solver's working values.
+namespace {
+struct SolverRegisterSet {
+    RegisterCopy r[reg_payment + 1];
+    void take() {
+        for (int32_t k = reg_scratch; k <= reg_payment; k++) copy_register(k, &r[k]);
+    }
+    void put_back() const {
+        for (int32_t k = reg_scratch; k <= reg_payment; k++) put_back_register(r[k], k);
+    }
+};
+}  // namespace
+
+// The same number: sign, exponent, count and the digits in use.
+static bool same_number(const uint8_t *a, const uint8_t *b) {
+    int count = record_count(a);
+    return record_sign(a) == record_sign(b) && record_exponent(a) == record_exponent(b) &&
+           count == record_count(b) &&
+           std::memcmp(a + record_digits_offset, b + record_digits_offset, (size_t)count) == 0;
+}
+
+// |a| < |b| for two stored numbers (normalised, so a larger exponent is a
+// larger magnitude); zero is the smallest.
+static bool smaller_magnitude(const uint8_t *a, const uint8_t *b) {
+    bool a_zero = record_sign(a) == sign_zero, b_zero = record_sign(b) == sign_zero;
+    if (a_zero || b_zero) return a_zero && !b_zero;
+    if (record_exponent(a) != record_exponent(b)) return record_exponent(a) < record_exponent(b);
+    int count_a = record_count(a), count_b = record_count(b);
+    for (int k = 0; k < count_a || k < count_b; k++) {
+        int da = k < count_a ? a[record_digits_offset + k] : 0;
+        int db = k < count_b ? b[record_digits_offset + k] : 0;
+        if (da != db) return da < db;
+    }
+    return false;
+}
+
+// The iterates of one run of passes. The step test |i - i'| < 10^-precision
+// can never pass once the rate per period is about 0.1 or more: the
+// iterates, cut to `precision` digits, then differ in their last digit and
+// may go round among a few neighbours for ever. A pass depends only on the
+// i it starts from, so an iterate equal to an earlier one means the passes
+// would only repeat; they end there, with that iterate. A run that meets the
+// step test never repeats an iterate before, so it passes exactly as without
+// this test.
+static RegisterCopy iterates[tvm_max_passes + 1];
+
+static bool repeats_an_earlier_iterate(int count) {
+    const uint8_t *now = record_fetch(register_file, reg_rate);
+    for (int k = 0; k < count; k++)
+        if (same_number(iterates[k].bytes, now)) return true;
+    return false;
+}
+
+// Up to tvm_max_passes passes from the i in register 6; *converged tells
+// whether they ended by the step test or at a repeated iterate. With `best`,
+// the positive iterate with the smallest |f| seen is kept there (the first
+// pass starts from a positive one): a rate at or below zero is refused in
+// the end, and f has a root at i = -1 in beginning mode that would draw a
+// new start there.
+[[nodiscard]] static int newton_passes(Correction correction, bool *converged, RegisterCopy *best) {
+    *converged = false;
+    RegisterCopy smallest_f;
+    bool have_best = false;
+    for (int pass = 0; pass < tvm_max_passes && !*converged; pass++) {
+        copy_register(reg_rate, &iterates[pass]);
+        if (!newton_pass(correction)) return 0;
+        *converged = is_zero(2) || W2.exponent <= -precision || repeats_an_earlier_iterate(pass + 1);
+        const uint8_t *f = record_fetch(register_file, reg_i);
+        if (best && record_sign(iterates[pass].bytes) == sign_plus &&
+            (!have_best || smaller_magnitude(f, smallest_f.bytes))) {
+            std::memcpy(smallest_f.bytes, f, number_record_size);
+            *best = iterates[pass];
+            have_best = true;
+        }
+    }
     return 1;
 }
 
-// One Newton pass on f(i) = PV (1 + G) + P G + FV with i from register 6:
-// i' = i - f/f', f' = A H N - P G / i, A = PV + P, H = (1 + i)^(N-1).
-// *converged tells whether the step i - i' is below 10^-precision.
-[[nodiscard]] static int newton_pass(bool *converged) {
-    if (!rate_plus_one() || !growth_from_rate_plus_one() || !factor_and_payment()) return 0;
-    // H = (G + 1)/(i + 1); G + 1 waits in register 8 while i + 1 is formed.
-    from_register(1, reg_growth);
-    if (!add_integer(1)) return 0;
-    put(reg_factor);
-    if (!rate_plus_one()) return 0;
-    from_result(0);
-    from_register(1, reg_factor);
-    if (!work_divide()) return 0;
-    put(reg_factor);  // H
-    from_register(1, reg_pv);
-    from_register(0, reg_payment);
-    if (!work_add()) return 0;
-    put(reg_scratch);  // A = PV + P
-    from_result(1);
-    from_register(0, reg_growth);
-    if (!work_multiply()) return 0;
-    from_result(0);
-    from_register(1, reg_pv);
-    if (!work_add()) return 0;
-    from_result(0);
-    from_register(1, reg_fv);
-    if (!work_add()) return 0;
-    put(reg_i);  // f = FV + (PV + A G)
-    from_register(1, reg_scratch);
-    from_register(0, reg_factor);
-    if (!work_multiply()) return 0;
-    from_result(1);
-    from_register(0, reg_n);
-    if (!work_multiply()) return 0;
-    put(reg_scratch);  // D1 = (A H) N
-    from_register(1, reg_payment);
-    from_register(0, reg_growth);
-    if (!work_multiply()) return 0;
-    from_result(1);
-    from_register(0, reg_rate);
-    if (!work_divide()) return 0;  // D2 = (P G)/i
-    from_result(0);
-    from_register(1, reg_scratch);
-    if (!work_subtract()) return 0;  // f' = D1 - D2
-    from_result(0);
-    from_register(1, reg_i);
-    if (!work_divide()) return 0;  // c = f/f'
-    from_result(0);
-    from_register(1, reg_rate);
-    if (!work_subtract()) return 0;  // i' = i - c
-    put(reg_rate);
-    from_result(0);  // W1 still holds the old i
-    if (!work_subtract()) return 0;
-    *converged = is_zero(2) || W2.exponent <= -precision;
-    return 1;
+static bool positive_rate_found(bool converged) {
+    return converged && record_sign(record_fetch(register_file, reg_rate)) == sign_plus;
 }
 
 [[nodiscard]] static int solve_i() {
-    from_register(0, reg_n);
+    load(0, reg(reg_n));
     if (W0.sign != sign_plus) return fail(msg_periods_not_positive);
-    from_register(0, reg_pmt);
-    if (is_zero(0)) return rate_without_payment() && interest_from_rate(true);
+    load(0, reg(reg_pmt));
+    if (is_zero(0)) return rate_without_payment() && plus(last, num(1)) && interest_from_rate_plus_one();
     if (!newton_start()) return 0;
+    // The specified passes first, so every rate they find is found as
+    // specified, digit for digit. When they find none (no convergence, or an
+    // iterate at or below zero), go on from their best iterate with the
+    // discounted correction; when that finds none either, the specified
+    // passes' end stands, as if the fallback had not run.
     bool converged = false;
-    for (int pass = 0; pass < tvm_max_passes && !converged; pass++)
-        if (!newton_pass(&converged)) return 0;
+    RegisterCopy best;
+    copy_register(reg_rate, &best);
+    if (!newton_passes(specified, &converged, &best)) return 0;
+    if (!positive_rate_found(converged)) {
+        static SolverRegisterSet specified_end;
+        specified_end.take();
+        bool specified_converged = converged;
+        put_back_register(best, reg_rate);
+        if (!newton_passes(discounted, &converged, nullptr)) return 0;
+        if (!positive_rate_found(converged)) {
+            specified_end.put_back();
+            converged = specified_converged;
+        }
+    }
     if (!converged) say(msg_stopped_after, tvm_max_passes);
-    from_register(0, reg_rate);
+    load(0, reg(reg_rate));
     if (W0.sign == sign_minus) return fail(msg_rate_negative);
-    return interest_from_rate(false);
+    return plus(reg(reg_rate), num(1)) && interest_from_rate_plus_one();
 }
 
 [[nodiscard]] static int solve(int32_t variable) {
@@ -369,29 +377,28 @@ static void negate(int k) { work_register(k).sign = flip_sign(work_register(k).s
     }
 }
 
+namespace {
 // Registers 0 to 9 as they were before the solve, put back byte for byte
-// when Ctrl-C stops it, so an interrupted key changes no variable.
-static uint8_t registers_before[reg_payment + 1][number_record_size];
-
-static void save_registers() {
-    for (int32_t k = reg_scratch; k <= reg_payment; k++)
-        std::memcpy(registers_before[k], record_fetch(register_file, k), number_record_size);
-}
-
-static void restore_registers() {
-    for (int32_t k = reg_scratch; k <= reg_payment; k++)
-        std::memcpy(record_fetch(register_file, k), registers_before[k], number_record_size);
-}
+// unless the solve is kept: a key that fails (a message, Ctrl-C, a full
+// disk) changes no variable and no working register.
+struct SolverRegisters {
+    SolverRegisterSet before;
+    bool keep = false;
+    SolverRegisters() { before.take(); }
+    ~SolverRegisters() {
+        if (!keep) before.put_back();
+    }
+    SolverRegisters(const SolverRegisters &) = delete;
+    SolverRegisters &operator=(const SolverRegisters &) = delete;
+};
+}  // namespace
 
 void tvm_solve(int32_t variable) {
     if (!record_reserve(register_file, reg_payment)) return;
-    save_registers();
-    if (!solve(variable)) {
-        if (interrupt_requested) restore_registers();
-        return;
-    }
-    if (!stack_push_check()) return;
+    SolverRegisters registers;
+    if (!solve(variable) || !stack_push_check()) return;
     put(variable);
     stack_top++;
     work_to_stack(2, stack_top);
+    registers.keep = true;
 }

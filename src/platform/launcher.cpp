@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/console.h"
+
 static volatile pid_t running_child = 0;
 
 static bool is_executable(const std::string &path) {
@@ -69,21 +71,37 @@ std::vector<std::vector<std::string>> help_viewers(const std::string &help_path)
     return viewers;
 }
 
-std::string find_help_file() {
-    static const char name[] = "numbra.hlp";
-    if (is_readable(name)) return name;
-    std::string installed = std::string(NUMBRA_DATADIR) + "/" + name;
-    if (is_readable(installed)) return installed;
-    // Installed under another prefix than the configured one: look beside the program.
+// The directory of the running program, empty when it cannot be told.
+static std::string program_directory() {
     char exe[4096];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n > 0) {
-        std::string dir(exe, (size_t)n);
-        dir = dir.substr(0, dir.rfind('/'));
-        std::string beside = dir + "/../share/numbra/" + name;
-        if (is_readable(beside)) return beside;
-    }
-    return name;
+    if (n <= 0) return "";
+    std::string path(exe, (size_t)n);
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string find_help_file() {
+    static const char name[] = "numbra.hlp";
+    std::string dir = program_directory();
+    std::vector<std::string> places = {name};
+    if (!dir.empty()) places.push_back(dir + "/" + name);  // a build tree
+    places.push_back(std::string(NUMBRA_DATADIR) + "/" + name);
+    // Installed under another prefix than the configured one.
+    if (!dir.empty()) places.push_back(dir + "/../share/numbra/" + name);
+    for (const std::string &place : places)
+        if (is_readable(place)) return place;
+    return "";
+}
+
+void show_note_above_line(const char *text) {
+    // Index and reverse index make room below at the bottom of the screen
+    // (scrolling it) and come back to the same cell; save the cursor, insert
+    // a blank row at the line, which moves down, write the note there, and
+    // go back to the saved cell, one row down.
+    std::string bytes = "\x1b" "D" "\x1b" "M" "\x1b" "7\r\x1b[L";
+    bytes += text;
+    bytes += "\x1b" "8" "\x1b[B";
+    out_write_now(bytes.data(), bytes.size());
 }
 
 static void exec_first(const std::vector<std::vector<std::string>> &programs) {

@@ -15,9 +15,15 @@ std::string find_program(const char *name);
 // more. Each entry is a whole argument list ending in help_path.
 std::vector<std::vector<std::string>> help_viewers(const std::string &help_path);
 
-// The help file: numbra.hlp in the current directory, else where the program
-// is installed; "numbra.hlp" when it is nowhere (the viewer then says so).
+// The help file: numbra.hlp in the current directory, else beside the
+// program (a build puts a copy next to the binary it makes), else where the
+// program is installed; empty when it is nowhere.
 std::string find_help_file();
+
+// Shows text on a line of its own just above the line being edited, which
+// moves down one row and keeps its cursor: F1's word when there is no help
+// file. The terminal is in raw mode; the text is written at once.
+void show_note_above_line(const char *text);
 
 // Runs the first of the argument lists whose program can be started, with
 // the calculator's environment, and waits for it to end. The keyboard

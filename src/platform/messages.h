@@ -29,6 +29,8 @@ enum Message {
     msg_invalid_day,
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
+    // F1 with no help file anywhere.
+    msg_help_file_missing,
     msg_count
 };
 

@@ -35,8 +35,11 @@ struct Settings {
     // 1: payments at the end of each period (E), 0: at the beginning (B).
     int16_t be_mode = 1;
 
-    // 1 after a word was entered as a number; read and cleared by the
-    // time-value-of-money keys, cleared by VIEW and SHOWS.
+    // 1 while the top of the stack is a number just typed: set by the
+    // command loop after each number word, read by the time-value-of-money
+    // keys (store rather than solve). A command that uses the number up
+    // clears it: the keys themselves, VIEW and SHOWS, and every pop_integer
+    // that pops (a count, a setting, a register or a day number).
     int16_t number_entered = 0;
     // Index of the top stack record, -1 when the stack is empty.
     int32_t stack_top = -1;

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/keys.h"
 #include "platform/launcher.h"
+#include "platform/messages.h"
 #include "platform/screen.h"
 #include "platform/terminal.h"
 #include "shell/piped_input.h"
@@ -146,7 +147,12 @@ static int repeat_last_line(LineEdit *e) {
 // calculator's screen, the cursor, the line and the raw keys come back.
 static void show_help() {
     if (!terminal_keys_active()) return;  // no terminal to lend
-    std::vector<std::vector<std::string>> viewers = help_viewers(find_help_file());
+    std::string help_file = find_help_file();
+    if (help_file.empty()) {
+        show_note_above_line(message_text(msg_help_file_missing));
+        return;
+    }
+    std::vector<std::vector<std::string>> viewers = help_viewers(help_file);
     if (viewers.empty()) return;
     save_cursor_position();
     screen_save();

@@ -34,11 +34,17 @@ static int next_byte(int fd) {
 int read_piped_line(int fd, char *line, int size) {
     if (size > 255) size = 255;
     int length = 0;
+    auto store = [&](int c) {
+        bool printable = c == '\t' || (c >= 0x20 && c <= 0x7E);
+        if (length < size - 1) line[length++] = printable ? (char)c : unreadable_byte;
+    };
     int c = next_byte(fd);
     if (c < 0) return 0;
-    for (; c >= 0 && c != '\n'; c = next_byte(fd)) {
-        bool accepted = c == '\t' || (c >= 0x20 && c <= 0x7E);
-        if (accepted && length < size - 1) line[length++] = (char)c;
+    while (c >= 0 && c != '\n') {
+        int next = next_byte(fd);
+        if (c == '\r' && (next < 0 || next == '\n')) break;  // CR LF, or a CR ending the input
+        store(c);
+        c = next;
     }
     line[length] = '\0';
     return 1;

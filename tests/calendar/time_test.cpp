@@ -1,7 +1,9 @@
 // HMS and HRS beyond the transcript cases: hours past the 16-bit range, huge
 // and tiny magnitudes, the sign of a zero result, carries of the rounded
-// hundredths, digits past the sixth decimal. Expected values worked by hand
-// from h + m/100 + s/10^4 + c/10^6 and H + (MM + SS.cc/60)/60.
+// hundredths into the seconds, minutes and hours, digits past the sixth
+// decimal. Expected values worked by hand from h + m/100 + s/10^4 + c/10^6
+// (with the carries) and H + (MM + SS.cc/60)/60, and checked with Python's
+// decimal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,7 +26,12 @@ const TimeCase time_cases[] = {
     {"1E30", "HMS", "1E30"},
     {"123456789012.5", "HMS", "123456789012.3"},
     {"-1E-10", "HMS", "0"},                // 0.36 microseconds: no hundredths, no negative zero
-    {"2.999999", "HMS", "2.596"},          // 59 min 59.9964 s: hundredths round up to 100
+    {"2.999999", "HMS", "3"},              // 59 min 59.9964 s: the carry runs into the hours
+    {"1.99999999", "HMS", "2"},
+    {"0.1666666666", "HMS", "0.1"},        // 9 min 59.99999976 s: into the minutes
+    {"1.0166666666", "HMS", "1.01"},
+    {"-0.1666666666", "HMS", "-0.1"},
+    {"40000.99999999", "HMS", "40001"},
     {"0.000277777", "HMS", "0.0001"},      // 0.9999972 s: 1.0 after rounding, 100 hundredths
     {"0.0000125", "HMS", "0.000004"},      // 0.045 s exactly: two digits already, cut to 4
     {"0", "HMS", "0"},
@@ -64,7 +71,9 @@ TEST_F(TimeCommands, WholeSecondsGoThereAndBack) {
         stack_top = -1;
         ASSERT_TRUE(push_number(packed));
         EXPECT_EQ(run("HRS HMS"), "");
+        // The expected form is read first: number entry reuses W0.
+        const std::string expected = stored_of(packed);
         work_from_stack(0, 0);
-        ASSERT_EQ(stored_form(0), stored_of(packed)) << packed;
+        ASSERT_EQ(stored_form(0), expected) << packed;
     }
 }

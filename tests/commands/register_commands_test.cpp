@@ -39,10 +39,14 @@ TEST_F(RegisterCommands, ClrgWritesZerosIntoEveryRegisterAndKeepsTheFile) {
     EXPECT_EQ(register_file->record_count, 13);
 }
 
-TEST_F(RegisterCommands, OnlyViewClearsNumberEntered) {
-    for (const char *line : {"4 1 STO", "1 RCL", "CLRG", "7 1.001 STOM", "1.001 RCLM"}) {
+// A register number or a control number typed and taken off the stack is
+// used up; CLRG takes nothing and leaves the flag alone.
+TEST_F(RegisterCommands, RegisterNumbersUseUpTheTypedNumber) {
+    run("CLST 5 CLRG");
+    EXPECT_EQ(number_entered, 1);
+    for (const char *line : {"4 1 STO", "1 RCL", "7 1.001 STOM", "1.001 RCLM"}) {
         run(std::string("CLST 5 ") + line);
-        EXPECT_EQ(number_entered, 1) << line;
+        EXPECT_EQ(number_entered, 0) << line;
     }
     run("CLST 1.002 VIEW");
     EXPECT_EQ(number_entered, 0);

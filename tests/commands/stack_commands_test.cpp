@@ -67,12 +67,15 @@ TEST_F(StackCommands, OnlyMovedEntriesAreCutToThePrecision) {
     }
 }
 
-TEST_F(StackCommands, OnlyShowsClearsNumberEntered) {
+// SHOWS, and PICK and ROLL, which take their typed count off the stack,
+// clear the flag; the other stack commands leave it.
+TEST_F(StackCommands, ShowsAndCountsClearNumberEntered) {
     for (const char *command : {"DROP", "DUP", "SWAP", "ROT", "OVER", "PICK", "ROLL", "CLST"}) {
         run("CLST 1 2 3");
         ASSERT_EQ(number_entered, 1);
         run(command);
-        EXPECT_EQ(number_entered, 1) << command;
+        bool count_taken = std::string(command) == "PICK" || std::string(command) == "ROLL";
+        EXPECT_EQ(number_entered, count_taken ? 0 : 1) << command;
     }
     run("CLST 1 2 3 SHOWS");
     EXPECT_EQ(number_entered, 0);

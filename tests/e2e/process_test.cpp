@@ -65,10 +65,35 @@ TEST(Process, EndOfInputAndQuitDeleteTheFilesWithStatusZero) {
     }
 }
 
-TEST(Process, PipedLinesDropControlBytesAndCarriageReturns) {
-    std::string input = std::string("1\r\n2\x01\x7f\x80 3\t+\n");
+TEST(Process, PipedLinesDropTheCarriageReturnOfALineEnd) {
+    std::string input = std::string("1\r\n2 3\t+\r");
     RunResult r = run_numbra(input);
     EXPECT_EQ(transcript_of(r.out), "0> 1\n     1.00\n1> 2 3\t+\n     5.00\n2> \n");
+}
+
+// A byte outside printable ASCII (tab apart) never vanishes from a piped
+// line: the echo shows it as ?, and its word fails there as a bad number
+// does, the rest of the line dropped. A Unicode minus before 5 and a times
+// sign between 2 and 3 would otherwise leave 5 and 23.
+TEST(Process, PipedBytesOutsidePrintableAsciiFailTheirWord) {
+    const std::string marker = "\xe2\x97\x84";
+    struct Case {
+        std::string input, transcript;
+    };
+    const std::string minus = "\xe2\x88\x92", times = "\xc3\x97";
+    const Case cases[] = {
+        {minus + "5 2" + times + "3\n", "0> ???5 2??3\nerror: ?" + marker + "??5\n\n0> \n"},
+        {"7 2" + times + "3 +\n", "0> 7 2??3 +\nerror: 2?" + marker + "?3\n     7.00\n1> \n"},
+        {"2\x01\x7f\x80 3\t+\n", "0> 2??? 3\t+\nerror: 2?" + marker + "??\n\n0> \n"},
+        {"1 2\r3 +\n", "0> 1 2?3 +\nerror: 2?" + marker + "3\n     1.00\n1> \n"},  // a CR inside the line
+        {std::string("4 '5\0'\n", 7), "0> 4 '5?'\nerror: 5?" + marker + "\n     4.00\n1> \n"},
+        {std::string("\xff") + "DUP 1\n2\n", "0> ?DUP 1\nerror: ?" + marker + "DUP\n\n0> 2\n     2.00\n1> \n"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = run_numbra(c.input);
+        EXPECT_EQ(transcript_of(r.out), c.transcript) << c.input;
+        EXPECT_EQ(r.status, 0);
+    }
 }
 
 TEST(Process, LongPipedLineIsCutTo254Characters) {

@@ -77,8 +77,8 @@ class PtyTest : public ::testing::Test {
             std::vector<char *> envp;
             for (std::string &e : env_) envp.push_back(e.data());
             envp.push_back(nullptr);
-            char *argv[] = {(char *)NUMBRA_BINARY, nullptr};
-            execve(NUMBRA_BINARY, argv, envp.data());
+            char *argv[] = {binary_.data(), nullptr};
+            execve(binary_.c_str(), argv, envp.data());
             _exit(127);
         }
         ASSERT_TRUE(wait_for("0> "));
@@ -184,6 +184,18 @@ class PtyTest : public ::testing::Test {
         EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
     }
 
+    // A copy of the program in dir_/prog, alone or with a help file beside it.
+    void use_program_copy(bool with_help_file) {
+        mkdir((dir_ + "/prog").c_str(), 0755);
+        binary_ = dir_ + "/prog/numbra";
+        write_file(binary_, read_file(NUMBRA_BINARY), 0755);
+        if (with_help_file) write_file(dir_ + "/prog/numbra.hlp", "help text\n", 0644);
+        write_file(dir_ + "/bin/list",
+                   "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + dir_ + "/list.log\"\nprintf 'VIEWER SCREEN\\n'\n",
+                   0755);
+    }
+
+    std::string binary_ = NUMBRA_BINARY;
     std::string dir_;
     std::vector<std::string> env_;
     int master_ = -1, slave_ = -1;
@@ -294,6 +306,34 @@ TEST_F(PtyTest, F1WithoutAnyViewerShowsNothing) {
     start();
     send(std::string("5") + f1);
     line_gives("6\r", " 56.00", 1);
+    EXPECT_EQ(out_.find("\x1b[?1049h"), std::string::npos);
+    quit();
+}
+
+// Run from another directory, a program whose build put numbra.hlp beside it
+// finds the help file there.
+TEST_F(PtyTest, F1FindsTheHelpFileBesideTheProgram) {
+    use_program_copy(true);
+    start();
+    send(std::string("12") + left + f1);
+    ASSERT_TRUE(wait_for("VIEWER SCREEN"));
+    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    line_gives("3\r", " 13.00", 1);
+    EXPECT_EQ(read_file(dir_ + "/list.log"), dir_ + "/prog/numbra.hlp\n");
+    quit();
+}
+
+// With no help file anywhere, F1 says so on a line above the line being
+// edited, starts no viewer, and the line and its cursor are as they were.
+TEST_F(PtyTest, F1WithoutAHelpFileSaysSoAndEditingGoesOn) {
+    struct stat st;
+    if (stat(NUMBRA_DATADIR "/numbra.hlp", &st) == 0) GTEST_SKIP() << "numbra is installed here";
+    use_program_copy(false);
+    start();
+    send(std::string("12") + left + f1);
+    ASSERT_TRUE(wait_for("** Help file numbra.hlp not found **"));
+    line_gives("3\r", " 13.00", 1);
+    EXPECT_FALSE(path_exists(dir_ + "/list.log"));
     EXPECT_EQ(out_.find("\x1b[?1049h"), std::string::npos);
     quit();
 }

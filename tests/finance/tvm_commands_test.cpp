@@ -3,6 +3,7 @@
 // messages and what it leaves in registers 0 and 6 to 9.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "arith/number.h"
@@ -166,16 +167,40 @@ TEST_F(TvmCommands, ZeroFrequencyDividesByZero) {
     EXPECT_EQ(stack_top, -1);
 }
 
-// N 10, PV -1000, PMT 50 pays back only 500: the rate is negative.
-TEST_F(TvmCommands, ANegativeRateIsReportedAfterTheIteration) {
-    EXPECT_EQ(run("10 N 5 I '-1000' PV 50 PMT 0 FV"), "");
-    mark_solver_registers();
-    EXPECT_EQ(run("I"), "** Interest rate negative **\n");
-    EXPECT_EQ(stack_top, -1);
-    for (int32_t r : {0, 6, 7, 8, 9}) EXPECT_NE(register_value(r), stored_of(std::to_string(1000 + r))) << r;
-    EXPECT_NE(register_value(2), stored_of("5"));  // f of the last pass
-    work_from_register(6, 0);
-    EXPECT_EQ(W0.sign, sign_minus);
+// Every solve that fails, whatever stops it, leaves registers 0 to 9 byte
+// for byte as they were, the marked working registers and f, i, G of the
+// steps already done included; nothing is pushed.
+TEST_F(TvmCommands, AFailedSolveLeavesEveryRegisterAsItWas) {
+    struct Case {
+        const char *setup;
+        const char *key;
+        const char *message;
+    };
+    const Case cases[] = {
+        // N 10, PV -1000, PMT 50 pays back only 500: the rate is negative.
+        {"10 N 5 I '-1000' PV 50 PMT 0 FV", "I", "** Interest rate negative **\n"},
+        // i = 0.05, P = -20: ln of (P - FV)/(PV + P) = -20/80.
+        {"10 N 5 I 100 PV '-1' PMT 0 FV", "N", "** Negative Argument **\n"},
+        {"10 N 5 I 100 PV '-1' PMT '-20' FV", "N", "** Zero Argument **\n"},
+        {"1 N '-1000' PV 0 PMT '-500' FV", "I", "** Argument Invalid **\n"},
+        {"10 N 1000 PV 0 PMT 0 FV", "I", "** Argument Invalid **\n"},
+        {"10 N 0 PV 0 PMT 100 FV", "I", "** Divide by zero **\n"},
+        {"0 CF 10 N 5 I 1000 PV 0 FV", "PMT", "** Divide by zero **\n"},
+        {"10 N 1000 PV 100 PMT 1000 FV", "I",
+         "** Stopped after 100 iterations ** \n** Interest rate negative **\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(std::string("CLRF ") + c.setup), "** DE CF=1 PF=1 **\n") << c.setup;
+        mark_solver_registers();
+        uint8_t before[10][number_record_size];
+        for (int32_t r = 0; r < 10; r++) std::memcpy(before[r], record_fetch(register_file, r), number_record_size);
+        int32_t top = stack_top;
+        EXPECT_EQ(run(c.key), c.message) << c.setup;
+        EXPECT_EQ(stack_top, top) << c.setup;
+        for (int32_t r = 0; r < 10; r++)
+            EXPECT_EQ(std::memcmp(before[r], record_fetch(register_file, r), number_record_size), 0)
+                << c.setup << " " << c.key << ": register " << r;
+    }
 }
 
 // N 10, I 5, PV -1000, PMT 0: i = 0.05 exactly, G = 1.05^10 - 1, k = 1/i = 20, P = 0.

@@ -61,9 +61,11 @@ TEST_F(HelpViewerTest, HelpFileInTheCurrentDirectoryComesFirst) {
     EXPECT_EQ(find_help_file(), "numbra.hlp");
 }
 
-TEST_F(HelpViewerTest, MissingHelpFileIsStillNamed) {
-    std::string found = find_help_file();
-    EXPECT_EQ(found.substr(found.size() - 10), "numbra.hlp");
+// Nowhere (not here, not beside this test program, not installed): F1 says so.
+TEST_F(HelpViewerTest, MissingHelpFileGivesNoName) {
+    struct stat st;
+    if (stat(NUMBRA_DATADIR "/numbra.hlp", &st) == 0) GTEST_SKIP() << "numbra is installed here";
+    EXPECT_EQ(find_help_file(), "");
 }
 
 TEST_F(HelpViewerTest, ListAlongPathThenPagerWords) {
