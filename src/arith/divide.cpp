@@ -24,7 +24,9 @@
 // saved number (at most work_digits digits) or a number read from a record
 // (at most max_precision and buffer_digits digits), possibly rounded up by a
 // multiplication to whole groups of three (two digits more); and
-// last_window <= work_digits + 1. So len stays within the dividend's
+// last_window <= work_digits + 1, work_digits at most max_work_digits (the
+// longer working length of the circular functions' reduction does no
+// division). So len stays within the dividend's
 // register (the static bound below), and lv <= max_limbs, the longest
 // divisor whose delayed borrows limbs_divide proves to stay within 64 bits.
 static void long_division(int16_t *R, const int16_t *x, int n, int last_window, int16_t *quotient) {

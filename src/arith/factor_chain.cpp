@@ -234,6 +234,15 @@ int batch_step(Chain &c, int32_t f, int available) {
 int work_multiply_factors(int32_t first, int32_t last, const char *what) {
     assert(first >= 2 && first <= last && last <= 999999);
     assert(W2.sign == sign_plus && W2.count > 0);
+    if (work_digits < 12 || last == first) {  // the batches' error bound needs keep >= 12
+        for (int32_t i = first; i <= last; i++) {
+            progress_count(what, i, last);
+            work_set_integer(0, i);
+            work_copy(2, 1);
+            if (!work_multiply()) return 0;
+        }
+        return 1;
+    }
     Chain c;
     c.keep = work_digits;
     c.D = W2.count;
@@ -249,15 +258,13 @@ int work_multiply_factors(int32_t first, int32_t last, const char *what) {
         }
         f += n;
     }
-    if (last > first) {
-        assert(c.E + c.D < 100000000);
-        work_clear(2);
-        limbs_to_digits(c.x, c.lx, W2.digits, c.D);
-        W2.exponent = (int32_t)(c.E + c.D);
-        W2.sign = sign_plus;
-        W2.count = (int16_t)c.D;
-        if (!work_normalize(2)) return 0;
-    }
+    assert(c.E + c.D < 100000000);
+    work_clear(2);
+    limbs_to_digits(c.x, c.lx, W2.digits, c.D);
+    W2.exponent = (int32_t)(c.E + c.D);
+    W2.sign = sign_plus;
+    W2.count = (int16_t)c.D;
+    if (!work_normalize(2)) return 0;
     progress_count(what, last, last);
     work_set_integer(0, last);
     work_copy(2, 1);

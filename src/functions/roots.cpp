@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "arith/add_subtract.h"
-#include "arith/divide.h"
 #include "arith/factor_chain.h"
-#include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/working_length.h"
+#include "functions/formula.h"
 #include "functions/saved_block.h"
 #include "platform/messages.h"
 
@@ -33,13 +32,6 @@ void work_halve(int source) {
     }
     // The exponent is unchanged, so this cannot overflow.
     if (W2.digits[0] == 0 || W2.count > work_digits) (void)work_normalize(2);
-}
-
-// The integer of the first n digit words of a register (missing ones count 0).
-static int32_t leading_integer(const WorkRegister &w, int n) {
-    int32_t v = 0;
-    for (int i = 0; i < n; i++) v = v * 10 + (i < w.count ? w.digits[i] : 0);
-    return v;
 }
 
 // 4- to 5-digit estimate of the root of W0 into W2: six integer Newton steps
@@ -73,12 +65,9 @@ static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
 
 // One Newton step g -> (g + x / g) / 2 with truncating division and halving:
 // W2 = g on entry, the new iterate on return.
-static int newton_step(const SavedNumber *x) {
-    work_restore(x, 1);
-    work_copy(2, 0);
-    if (!work_divide()) return 0;
-    work_copy(2, 1);
-    if (!work_add()) return 0;
+static int newton_step(const SavedNumber &x) {
+    if (!quotient(x, w2())) return 0;  // x / g, g left in W0
+    if (!sum(w2(), w0())) return 0;    // x / g + g
     work_copy(2, 1);
     work_halve(1);
     return 1;
@@ -88,12 +77,10 @@ static int newton_step(const SavedNumber *x) {
 // the root truncated to the working length exactly when hi^2 <= x, which is
 // when the truncated quotient x / hi is still >= hi (truncation to a grid
 // that holds hi keeps that comparison). Leaves the choice in W2.
-static int choose_truncated_root(const SavedNumber *x, const SavedNumber *lo, const SavedNumber *hi) {
-    work_restore(x, 1);
-    work_restore(hi, 0);
-    if (!work_divide()) return 0;
-    bool hi_too_large = greater(hi->exponent, hi->digits, W2.exponent, W2.digits);
-    work_restore(hi_too_large ? lo : hi, 2);
+static int choose_truncated_root(const SavedNumber &x, const SavedNumber &lo, const SavedNumber &hi) {
+    if (!quotient(x, hi)) return 0;
+    bool hi_too_large = greater(hi.exponent, hi.digits, W2.exponent, W2.digits);
+    work_restore(hi_too_large ? &lo : &hi, 2);
     return 1;
 }
 
@@ -103,53 +90,42 @@ int work_sqrt() {
         work_clear(2);
         return 1;
     }
-    SavedNumber *block;
-    if (!saved_block_allocate(3, &block)) return 0;
-    SavedNumber *X = &block[0], *P = &block[1], *before = &block[2];
-    work_save(0, X);
+    SavedBlock block;
+    if (!block.allocate(3)) return 0;
+    SavedNumber &X = block[0], &P = block[1], &before = block[2];
+    work_save(0, &X);
     sqrt_estimate();
     sqrt_ended_alternating = 0;
 
     // The first steps run at 8 digits and the working length doubles each
     // step up to the user's: Newton's step doubles the correct digits, and
     // the estimate already has four.
-    const int16_t p0 = precision;
+    const PrecisionRestorer restorer;
+    const int16_t p0 = restorer.saved;
     if (p0 > 8) set_precision(8);
-    int result = 0;
     for (int full_steps = 0;;) {
-        saved_copy(P, before);
-        work_save(2, P);
-        if (!newton_step(X)) break;
-        if (X->count <= work_digits) {
-            if (same_digits(P)) {
-                result = 1;
-                break;
-            }
+        saved_copy(&P, &before);
+        work_save(2, &P);
+        if (!newton_step(X)) return 0;
+        if (X.count <= work_digits) {
+            if (same_digits(&P)) return 1;
             // Truncation can leave the iterates swapping two neighbouring
             // values for ever: the iterate of two steps ago came back.
-            if (precision == p0 && full_steps > 0 && same_digits(before) && W2.exponent == before->exponent) {
+            if (precision == p0 && full_steps > 0 && same_digits(&before) && W2.exponent == before.exponent) {
                 sqrt_ended_alternating = 1;
-                result = saved_greater(P, before) ? choose_truncated_root(X, before, P)
+                return saved_greater(&P, &before) ? choose_truncated_root(X, before, P)
                                                   : choose_truncated_root(X, P, before);
-                break;
             }
         }
         if (precision < p0) {
             set_precision((int16_t)(2 * precision < p0 ? 2 * precision : p0));
         } else if (++full_steps >= sqrt_full_precision_steps) {
-            result = 1;
-            break;
+            return 1;
         }
     }
-    if (precision != p0) set_precision(p0);
-    saved_block_release(block);
-    return result;
 }
 
-int work_reciprocal() {
-    work_set_integer(1, 1);
-    return work_divide();
-}
+int work_reciprocal() { return quotient(integer(1), w0()); }
 
 int work_factorial() {
     if (W0.count == 0) {

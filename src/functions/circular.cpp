@@ -1,0 +1,160 @@
+#include "functions/circular.h"
+
+#include <cassert>
+#include <cstdint>
+
+#include "arith/add_subtract.h"
+#include "arith/int_fract_round.h"
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "arith/working_length.h"
+#include "functions/constants.h"
+#include "functions/formula.h"
+#include "functions/saved_block.h"
+#include "functions/trig_trace.h"
+#include "platform/messages.h"
+
+// The sine and cosine reduce x = r + q pi/2 with |r| < 0.7854 and sum the
+// Taylor series of r.
+
+TrigTrace trig_trace;
+
+namespace {
+
+// Digits of pi/2 beyond work_digits carried through the reduction. With pi/2
+// cut to work_digits, n pi/2 for n up to 6.4e8 carries n times the cut's
+// error, and a remainder that cancels leading digits (x near a multiple of
+// pi/2, such as 6.2831853) loses as many of the nine guard digits: about ten
+// units of the last stored digit near 10^9, four at 6.2831853. The table's
+// 1100 digits give 16 more than the largest work_digits; the multiplication
+// by a nine-digit n and the subtractions stay well inside a work register.
+constexpr int reduction_guard_digits = 16;
+
+// |r| >= 0.7854 on the first four digits, or |r| >= 1.
+bool above_quarter_turn_bound(const WorkRegister &r) {
+    if (r.exponent > 0) return true;
+    if (r.exponent < 0 || r.count == 0) return false;
+    return leading_integer(r, 4) > 7853;
+}
+
+// |x| >= 10: n = x / (pi/2) truncated toward zero, in W0; A receives x. The
+// quotient only picks n: one too many or too few leaves r just outside
+// (-pi/2, pi/2), which the quarter-turn steps and the count absorb.
+[[nodiscard]] int coarse_quotient(SavedNumber &a, int32_t *q) {
+    work_save(0, &a);
+    if (!quotient(w0(), constant(load_half_pi))) return 0;
+    work_copy(2, 0);
+    if (!work_integer_part()) return 0;
+    assert(W0.exponent <= 9);
+    int32_t n = leading_integer(W0, W0.exponent);
+    *q = W0.sign == sign_minus ? -n : n;
+    return 1;
+}
+
+// W0 = x - n pi/2 with n in W0 and x in A.
+[[nodiscard]] int subtract_quarter_turns(const SavedNumber &a) {
+    if (!product(constant(load_half_pi), w0())) return 0;
+    if (!difference(a, w2())) return 0;
+    work_copy(2, 0);
+    return 1;
+}
+
+// While |r| >= 0.7854, r = r -+ pi/2 toward zero, counting the quarter turns.
+[[nodiscard]] int reduce_fine(int32_t *q) {
+    while (above_quarter_turn_bound(W0)) {
+        bool positive = W0.sign == sign_plus;
+        work_copy(0, 1);
+        load_half_pi(0);
+        W0.sign = W1.sign;  // pi/2 with r's sign
+        if (!work_subtract()) return 0;
+        work_copy(2, 0);
+        *q += positive ? 1 : -1;
+        trig_trace.fine_steps++;
+    }
+    return 1;
+}
+
+// x in W0: W0 = r = x - q pi/2 with |r| < 0.7854, cut to work_digits.
+[[nodiscard]] int reduce_quarter_turns(SavedNumber &a, int32_t *q) {
+    *q = 0;
+    trig_trace.coarse = W0.exponent >= 2;
+    trig_trace.fine_steps = 0;
+    if (trig_trace.coarse && !coarse_quotient(a, q)) return 0;
+    int ok;
+    {
+        const LongerWorkDigits longer(work_digits + reduction_guard_digits);
+        ok = (!trig_trace.coarse || subtract_quarter_turns(a)) && reduce_fine(q);
+    }
+    work_copy(0, 0);  // r back to work_digits
+    trig_trace.quarter_turns = *q;
+    return ok;
+}
+
+// W2 = the sine (first term r in W0, i = 1) or cosine (first term 1, i = 0)
+// series of r, with r^2 in A and the first term in T. Terms alternate in
+// sign and each is r^2 / (i (i - 1)) times the one before, below a tenth of
+// it for r^2 < 0.617; the sum stops when the term no longer reaches the
+// sum's work_digits digits.
+[[nodiscard]] int sum_sin_cos_series(const SavedNumber &a, SavedNumber &t, int i) {
+    work_save(0, &t);
+    for (bool subtract = true;; subtract = !subtract) {
+        i += 2;
+        if (!product(a, w0())) return 0;                      // r^2 times the last term
+        if (!quotient(w2(), integer(i * (i - 1)))) return 0;  // the term, left in W0 by the sum
+        if (!(subtract ? difference(t, w2()) : sum(t, w2()))) return 0;
+        if (term_negligible(W2, W0.exponent) || W0.count == 0) return 1;
+        work_save(2, &t);
+    }
+}
+
+// x in W0 (non-zero, |x| < 10^9): W2 = sin x or cos x.
+[[nodiscard]] int sin_cos_reduced(int selector) {
+    SavedBlock block;
+    if (!block.allocate(2)) return 0;
+    SavedNumber &a = block[0], &t = block[1];
+    int32_t q = 0;
+    if (!reduce_quarter_turns(a, &q)) return 0;
+    if (!product(w0(), w0())) return 0;  // r^2
+    work_save(2, &a);
+    // sin(r + k pi/2) for k = q + selector modulo 4: sin r, cos r, -sin r, -cos r.
+    uint32_t k = (uint32_t)q + (uint32_t)selector;
+    int first_i = 1;
+    if (k & 1u) {
+        work_set_integer(0, 1);
+        first_i = 0;
+    }
+    if (!sum_sin_cos_series(a, t, first_i)) return 0;
+    if (k & 2u) W2.sign = flip_sign(W2.sign);
+    return 1;
+}
+
+}  // namespace
+
+int work_sin_cos(int selector) {
+    assert(selector == 0 || selector == 1);
+    if (W0.count == 0) {
+        if (selector == 1)
+            work_set_integer(2, 1);
+        else
+            work_clear(2);
+        return 1;
+    }
+    if (W0.exponent > 9) return fail(msg_overflow);
+    return sin_cos_reduced(selector);
+}
+
+int work_tan() {
+    if (W0.count == 0) {
+        work_clear(2);
+        return 1;
+    }
+    SavedBlock block;
+    if (!block.allocate(1)) return 0;
+    SavedNumber &x = block[0];
+    work_save(0, &x);
+    if (!work_sin_cos(0)) return 0;
+    work_restore(&x, 0);
+    work_save(2, &x);  // x gives way to sin x
+    if (!work_sin_cos(1)) return 0;
+    return quotient(x, w2());
+}
