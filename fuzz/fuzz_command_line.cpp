@@ -37,25 +37,21 @@ static void enter_private_directory() {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
-// A stored number is zero (sign blank, no digits) or a sign, 1 to 1075
-// digits without a leading or trailing zero, and an exponent in range.
-static bool record_is_sound(const uint8_t *r) {
-    int16_t count = record_count(r), sign = record_sign(r);
-    int32_t exponent = record_exponent(r);
-    if (count == 0) return sign == sign_zero;
-    if (count < 0 || count > max_precision || (sign != sign_plus && sign != sign_minus)) return false;
-    if (exponent < min_exponent || exponent > max_exponent) return false;
+// A stored number is sound (arith/number.h: zero, or a sign, 1 to 1075
+// digits and an exponent in range) and also has neither a leading nor a
+// trailing zero digit.
+[[maybe_unused]] static bool record_is_canonical(const uint8_t *r) {
+    if (!record_is_sound(r)) return false;
+    int16_t count = record_count(r);
     const uint8_t *d = r + record_digits_offset;
-    for (int i = 0; i < count; i++)
-        if (d[i] > 9) return false;
-    return d[0] != 0 && d[count - 1] != 0;
+    return count == 0 || (d[0] != 0 && d[count - 1] != 0);
 }
 
 // The top of the stack and the registers the financial keys use.
 static void check_records() {
-    if (stack_top >= 0) assert(record_is_sound(record_fetch(stack_file, stack_top)));
+    if (stack_top >= 0) assert(record_is_canonical(record_fetch(stack_file, stack_top)));
     for (int32_t k = 0; k < 10 && k < register_file->record_count; k++)
-        assert(record_is_sound(record_fetch(register_file, k)));
+        assert(record_is_canonical(record_fetch(register_file, k)));
 }
 
 // The bytes the line editor would accept: printable ASCII and tab.

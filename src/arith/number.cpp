@@ -49,10 +49,62 @@ void saved_clear(SavedNumber *s) {
     s->count = 0;
 }
 
+static bool damage_seen = false;
+
+// The fields before the digits: zero, or a sign, 1 to 1075 digits and an
+// exponent in range.
+static bool record_header_sound(const uint8_t *r) {
+    int16_t count = record_count(r);
+    int16_t sign = record_sign(r);
+    if (count == 0) return sign == sign_zero;
+    if (count < 0 || count > max_precision) return false;
+    if (sign != sign_plus && sign != sign_minus) return false;
+    int32_t exponent = record_exponent(r);
+    return exponent >= min_exponent && exponent <= max_exponent;
+}
+
+// 1 when one of the n digit bytes is above 9. Eight bytes at a time: a byte
+// is above 9 exactly when adding 0x76 to it sets its high bit (the bytes of
+// a sound record are below 0x80, so no sum carries into the next byte), and
+// a byte of 0x80 or more has its high bit set already.
+static bool digits_damaged(const uint8_t *d, int n) {
+    uint64_t high = 0;
+    int j = 0;
+    for (; j + 8 <= n; j += 8) {
+        uint64_t v;
+        std::memcpy(&v, d + j, 8);
+        high |= v | ((v & 0x7f7f7f7f7f7f7f7fULL) + 0x7676767676767676ULL);
+    }
+    for (; j < n; j++) high |= d[j] > 9 ? 0x80 : 0;
+    return (high & 0x8080808080808080ULL) != 0;
+}
+
+bool record_is_sound(const uint8_t *r) {
+    return record_header_sound(r) && !digits_damaged(r + record_digits_offset, record_count(r));
+}
+
+// A record that is no number is never loaded: the load gives zero, the file
+// is told (its check reports the damage) and no number is stored until the
+// command loop has taken the note.
+static void note_damage(RecordFile *file) {
+    record_note_damage(file);
+    damage_seen = true;
+}
+
+bool record_damage_take() {
+    bool seen = damage_seen;
+    damage_seen = false;
+    return seen;
+}
+
 static void work_from_record(RecordFile *file, int32_t i, int k) {
     WorkRegister &w = work_register(k);
     const uint8_t *r = record_fetch(file, i);
     int16_t count = record_count(r);
+    if (!record_is_sound(r)) {
+        note_damage(file);
+        count = 0;
+    }
     if (count <= 0) {
         make_zero(w);
         return;
@@ -76,6 +128,7 @@ void record_store_zero(uint8_t *r) {
 }
 
 static void work_to_record(int k, RecordFile *file, int32_t i) {
+    if (damage_seen) return;  // the command is failing: nothing it computed is kept
     const WorkRegister &w = work_register(k);
     uint8_t *r = record_fetch(file, i);
     int n = w.count < precision ? w.count : precision;
@@ -225,7 +278,10 @@ int32_t top_integer() {
     const uint8_t *r = record_fetch(stack_file, stack_top);
     int32_t exponent = record_exponent(r);
     int count = record_count(r);
-    if (count < 0) count = 0;
+    if (!record_is_sound(r)) {
+        note_damage(stack_file);
+        count = 0;
+    }
     uint32_t v = 0;
     // Past the stored digits every position multiplies by ten, and 10^32 is a
     // multiple of 2^32: more than 31 such positions leave 0 modulo 2^32.

@@ -88,5 +88,17 @@ void record_store_zero(uint8_t *record);
 inline int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (uint32_t)b); }
 inline int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
+// A stored number is sound when it is zero (count 0, sign ' ') or has a sign
+// '+' or '-', 1 to 1075 digits, each 0 to 9, and an exponent within
+// min_exponent ... max_exponent. The moves from records to work registers
+// and pop_integer load a record that is not sound (a damaged file, or one
+// changed by another process) as zero, tell its file (whose check then
+// prints "** Disk error on NAME: damaged record **") and store nothing
+// more until record_damage_take: the command that met it fails.
+bool record_is_sound(const uint8_t *record);
+
+// 1 when a damaged record was met since the last call; clears the note.
+bool record_damage_take();
+
 // Debug check of a work register's invariants: digits 0..9 in use, zeros after.
 bool work_is_normal(int k);

@@ -39,8 +39,17 @@ void command_rcl() {
     work_to_stack(0, stack_top);
 }
 
+// A long clearing (a large register file) shows its progress and is not cut
+// short: half-cleared registers would be worse than either state. A Ctrl-C
+// typed meanwhile is honoured once it is done, as after any other command:
+// "** Interrupted **" and the rest of the line is dropped.
 void command_clrg() {
-    for (int32_t k = 0; k < register_file->record_count; k++) record_store_zero(record_fetch(register_file, k));
+    int32_t count = register_file->record_count;
+    for (int32_t k = 0; k < count; k++) {
+        progress_count("registers", k, count);
+        record_store_zero(record_fetch(register_file, k));
+    }
+    (void)interrupted();
 }
 
 // Takes the control number aaa.bbbcc off the stack: a is its integer part,

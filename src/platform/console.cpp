@@ -1,5 +1,6 @@
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,12 @@
 #include "platform/tty.h"
 
 static std::string *capture_sink = nullptr;
+static int output_error = 0;    // errno of the first write to standard output that failed
+static bool output_reported = false;
+
+static void note_output_error() {
+    if (!output_error) output_error = errno ? errno : EIO;
+}
 
 void console_capture(std::string *sink) { capture_sink = sink; }
 
@@ -37,7 +44,17 @@ void out_format(const char *format, ...) {
 }
 
 void out_flush() {
-    if (!capture_sink) std::fflush(stdout);
+    if (capture_sink) return;
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) note_output_error();
+}
+
+int console_check_output() {
+    if (!output_error) return 1;
+    if (!output_reported) {
+        output_reported = true;
+        std::fprintf(stderr, "numbra: write error on standard output: %s\n", std::strerror(output_error));
+    }
+    return 0;
 }
 
 void out_marker() {
@@ -53,6 +70,6 @@ void out_write_now(const char *bytes, size_t length) {
         capture_sink->append(bytes, length);
         return;
     }
-    std::fflush(stdout);
-    terminal_write(bytes, length);
+    out_flush();
+    if (!terminal_write(bytes, length)) note_output_error();
 }

@@ -12,6 +12,11 @@ void out_text(const char *text);
 void out_format(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void out_flush();
 
+// 1 while every write to standard output has succeeded; otherwise prints
+// "numbra: write error on standard output: REASON" on standard error (once)
+// and returns 0. The command loop then ends the run as at the end of input.
+[[nodiscard]] int console_check_output();
+
 // Writes the marker that follows the offending character of a bad number:
 // the byte 0x11 on a pipe or file, a visible left-pointing triangle on a
 // terminal (the raw control byte would show nothing there).

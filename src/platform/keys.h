@@ -24,10 +24,12 @@ enum KeyCode : uint16_t {
     key_down = 0x5000,
     key_insert = 0x5200,
     key_delete = 0x5300,
+    key_redraw = 0xFE00,  // no key: the screen was someone else's, draw the line again
 };
 
 // Results of ByteSource::next other than a byte.
-enum { byte_timeout = -1, byte_end = -2 };
+// byte_redraw: the wait for a key was cut short by a return from a stop.
+enum { byte_timeout = -1, byte_end = -2, byte_redraw = -3 };
 
 // Where the decoder takes its bytes: next(context, timeout_ms) gives the next
 // byte (0 ... 255), byte_timeout when none came within timeout_ms (a negative

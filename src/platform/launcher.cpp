@@ -3,13 +3,30 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/console.h"
 
+// The viewer runs in a process group of its own, numbered by its pid; while
+// it runs that group is the terminal's foreground group.
 static volatile pid_t running_child = 0;
+static volatile sig_atomic_t child_has_terminal = 0;
+
+// Makes group the terminal's foreground group; async-signal-safe. SIGTTOU
+// is blocked meanwhile: a process outside the foreground group may do this.
+static void give_terminal(pid_t group) {
+    sigset_t ttou, old;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &old);
+    tcsetpgrp(STDIN_FILENO, group);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
 
 static bool is_executable(const std::string &path) {
     struct stat st;
@@ -63,8 +80,7 @@ std::vector<std::vector<std::string>> help_viewers(const std::string &help_path)
         words.push_back(help_path);
         viewers.push_back(words);
     };
-    if (is_executable("./list")) add({"./list"});
-    add({"list"});
+    add({"list"});  // along PATH only: never a program that happens to be in the current directory
     if (const char *pager = std::getenv("PAGER")) add(split_words(pager));
     add({"less"});
     add({"more"});
@@ -120,27 +136,93 @@ int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);
     sigaction(SIGQUIT, &ignore, &old_quit);
+    bool foreground = isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+    // The viewer's own children (a PAGER script running less) become ours
+    // when it ends before them, so that they can be waited for too.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     pid_t pid = fork();
     if (pid == 0) {
-        // The child starts with the signal defaults any program expects.
-        for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+        setpgid(0, 0);
+        if (foreground) give_terminal(getpid());
+        // The child starts with the signal defaults any program expects, but
+        // what was ignored when the calculator started stays ignored.
+        // Caught signals go back to their defaults at exec by themselves.
+        if (old_int.sa_handler != SIG_IGN) signal(SIGINT, SIG_DFL);
+        if (old_quit.sa_handler != SIG_IGN) signal(SIGQUIT, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
         exec_first(programs);
         _exit(127);
     }
     int ran = 0;
     if (pid > 0) {
+        setpgid(pid, pid);  // in both processes, whichever runs first
         running_child = pid;
+        if (foreground) {
+            give_terminal(pid);
+            child_has_terminal = 1;
+        }
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        for (;;) {
+            pid_t got = waitpid(pid, &status, WUNTRACED);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0 || !WIFSTOPPED(status)) break;
+            // The viewer was stopped (Ctrl-Z in it): the calculator stops
+            // with it, as one job, and both go on together. A viewer stopped
+            // for reading the terminal while it was not its own (the
+            // calculator was stopped meanwhile) gets it back and goes on.
+            int by = WSTOPSIG(status);
+            if (by != SIGTTIN && by != SIGTTOU) {
+                if (foreground) give_terminal(getpgrp());
+                struct sigaction tstp;
+                if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) raise(SIGTSTP);
+            }
+            if (foreground) give_terminal(pid);
+            kill(-pid, SIGCONT);
+        }
+        if (foreground) {
+            child_has_terminal = 0;
+            give_terminal(getpgrp());
+        }
+        while (waitpid(-pid, nullptr, WNOHANG) > 0) {
         }
         running_child = 0;
         ran = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
     }
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
     sigaction(SIGINT, &old_int, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
     return ran;
 }
 
+static void pause_ms(long ms) {
+    struct timespec t = {0, ms * 1000000L};
+    nanosleep(&t, nullptr);
+}
+
+// Waits up to ms milliseconds for every process of the group to end; 1 when they did.
+static int group_ended_within(pid_t group, long ms) {
+    for (long waited = 0;; waited += 10) {
+        while (waitpid(-group, nullptr, WNOHANG) > 0) {
+            // the viewer, and what it started that has become ours
+        }
+        if (kill(-group, 0) != 0 && errno == ESRCH) return 1;
+        if (waited >= ms) return 0;
+        pause_ms(10);
+    }
+}
+
 void launcher_stop_now() {
-    if (running_child > 0) kill(running_child, SIGTERM);
+    pid_t group = running_child;
+    if (group <= 0) return;
+    kill(-group, SIGTERM);
+    kill(-group, SIGCONT);  // a stopped viewer must run to end
+    if (!group_ended_within(group, 2000)) {
+        kill(-group, SIGKILL);
+        (void)group_ended_within(group, 1000);
+    }
+    if (child_has_terminal) {
+        child_has_terminal = 0;
+        give_terminal(getpgrp());
+    }
+    running_child = 0;
 }

@@ -1,5 +1,5 @@
-// Running an external program on the calculator's terminal: finding it in
-// the current directory or along PATH, starting it with fork and exec (no
+// Running an external program on the calculator's terminal: finding it
+// along PATH, starting it with fork and exec (no
 // shell, so no file name or variable can become a command) and waiting for it.
 #pragma once
 #include <string>
@@ -10,8 +10,8 @@
 // directory). Empty when there is none.
 std::string find_program(const char *name);
 
-// Every program that could show the help file, best first: "list" in the
-// current directory or along PATH, then the words of PAGER, then less, then
+// Every program that could show the help file, best first: "list" along
+// PATH (the current directory only where PATH names it), then the words of PAGER, then less, then
 // more. Each entry is a whole argument list ending in help_path.
 std::vector<std::vector<std::string>> help_viewers(const std::string &help_path);
 
@@ -26,10 +26,14 @@ std::string find_help_file();
 void show_note_above_line(const char *text);
 
 // Runs the first of the argument lists whose program can be started, with
-// the calculator's environment, and waits for it to end. The keyboard
-// interrupt and quit signals are ignored meanwhile (they are the program's).
-// Returns 1 when a program ran, 0 when none could be started.
+// the calculator's environment, in a process group of its own that has the
+// terminal meanwhile, and waits for it to end. The keyboard interrupt and
+// quit signals are ignored meanwhile (they are the program's). When the
+// program is stopped (Ctrl-Z) the calculator stops too, and both go on
+// together. Returns 1 when a program ran, 0 when none could be started.
 int run_and_wait(const std::vector<std::vector<std::string>> &programs);
 
-// Ends a program still running for us; async-signal-safe.
+// Ends a program still running for us: SIGTERM to its whole process group,
+// SIGKILL after two seconds, waits until the group is gone and takes the
+// terminal back; async-signal-safe.
 void launcher_stop_now();

@@ -20,6 +20,7 @@ static const char *const message_texts[] = {
     "** Invalid month **",
     "** Invalid day **",
     "** Disk error on %s: %s **",
+    "** Disk error on %s: damaged record **",
     "** Help file numbra.hlp not found **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);

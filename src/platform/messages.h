@@ -29,6 +29,7 @@ enum Message {
     msg_invalid_day,
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
+    msg_damaged_record,  // const char *: the file name
     // F1 with no help file anywhere.
     msg_help_file_missing,
     msg_count

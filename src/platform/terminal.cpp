@@ -18,8 +18,12 @@ static const char shape_underline[] = "\x1b[3 q";
 static const char shape_default[] = "\x1b[0 q";
 
 static struct termios user_settings;
+static struct termios raw_settings;
 static int usable = -1;  // -1 not yet decided, 0 plain line input, 1 raw keys
 static volatile sig_atomic_t keys_active = 0;
+static volatile sig_atomic_t keys_suspended = 0;  // raw mode left for a stop, wanted again
+static volatile sig_atomic_t terminal_lent = 0;   // another program may have changed the settings
+static volatile sig_atomic_t redraw_requested = 0;
 static volatile sig_atomic_t shape_changed = 0;  // a shape of ours is showing
 static const char *our_shape = nullptr;
 
@@ -46,6 +50,7 @@ int terminal_begin_keys() {
     raw.c_lflag &= ~(tcflag_t)(ECHO | ICANON | IEXTEN | ISIG);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    raw_settings = raw;
     // Set keys_active first: a signal arriving in between then restores anyway.
     keys_active = 1;
     if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
@@ -56,6 +61,7 @@ int terminal_begin_keys() {
 }
 
 void terminal_end_keys() {
+    keys_suspended = 0;
     if (!keys_active) return;
     while (tcsetattr(STDIN_FILENO, TCSADRAIN, &user_settings) != 0 && errno == EINTR) {
     }
@@ -81,7 +87,11 @@ static int next_terminal_byte(void *, int timeout_ms) {
     for (;;) {
         struct pollfd p = {STDIN_FILENO, POLLIN, 0};
         int ready = poll(&p, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0 && errno == EINTR) {
+            // Back from a stop: the line is to be drawn again before the next key.
+            if (redraw_requested && timeout_ms < 0) return byte_redraw;
+            continue;
+        }
         if (ready < 0) return byte_end;
         if (ready == 0) return byte_timeout;
         ssize_t n = read(STDIN_FILENO, in.data, sizeof in.data);
@@ -95,7 +105,51 @@ static int next_terminal_byte(void *, int timeout_ms) {
 
 static ByteSource terminal_bytes = {next_terminal_byte, nullptr, -1};
 
-int read_key() { return decode_key(&terminal_bytes); }
+int read_key() {
+    if (redraw_requested) {
+        redraw_requested = 0;
+        return key_redraw;
+    }
+    int key = decode_key(&terminal_bytes);
+    if (key == key_redraw) redraw_requested = 0;
+    return key;
+}
+
+int terminal_suspend_key() {
+    if (usable != 1 || !(user_settings.c_lflag & ISIG)) return -1;
+    cc_t key = user_settings.c_cc[VSUSP];
+    return key == _POSIX_VDISABLE ? -1 : key;
+}
+
+void terminal_lend(int lent) { terminal_lent = lent; }
+
+void terminal_suspend_now() {
+    if (!keys_active) return;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &user_settings);
+    keys_active = 0;
+    keys_suspended = 1;
+    if (shape_changed) {
+        terminal_write(shape_default, sizeof shape_default - 1);
+        shape_changed = 0;
+    }
+}
+
+void terminal_resume_now() {
+    if (!keys_suspended) return;
+    // Continued in the background (bg): the terminal is the shell's until fg.
+    if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
+    keys_active = 1;
+    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_settings) != 0) {
+        keys_active = 0;
+        return;
+    }
+    keys_suspended = 0;
+    if (our_shape) {
+        shape_changed = 1;
+        terminal_write(our_shape, std::strlen(our_shape));
+    }
+    redraw_requested = 1;
+}
 
 void set_cursor_shape(int start_line, int end_line) {
     our_shape = end_line - start_line >= 2 ? shape_block : shape_underline;
@@ -115,10 +169,12 @@ void cursor_shape_to_default() {
 }
 
 void terminal_restore_now() {
-    if (keys_active) {
+    if (keys_active || terminal_lent) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &user_settings);
         keys_active = 0;
+        terminal_lent = 0;
     }
+    keys_suspended = 0;
     screen_restore_now();
     if (shape_changed) {
         terminal_write(shape_default, sizeof shape_default - 1);

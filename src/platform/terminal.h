@@ -16,7 +16,7 @@ void terminal_end_keys();
 int terminal_keys_active();
 
 // Waits for a key and gives its code (keys.h), -1 at the end of input or when
-// the terminal cannot be read.
+// the terminal cannot be read, key_redraw after a stop and continue.
 int read_key();
 
 // Sets the text cursor to the scan lines start ... end of an 8-line cell:
@@ -30,3 +30,18 @@ void cursor_shape_to_ours();
 // Puts the user's terminal settings, screen and cursor shape back;
 // async-signal-safe, and harmless when nothing was changed.
 void terminal_restore_now();
+
+// While another program has the terminal (the help viewer) its settings are
+// not ours: terminal_restore_now then puts the user's settings back too.
+void terminal_lend(int lent);
+
+// Job control, async-signal-safe. Before a stop: the user's settings back
+// when raw mode is on. After it (SIGCONT): raw mode again when the stop
+// interrupted it and the process is in the foreground, and read_key then
+// gives key_redraw once, so the editor draws its line again.
+void terminal_suspend_now();
+void terminal_resume_now();
+
+// The key that suspends a job at this terminal (Ctrl-Z, the user's VSUSP
+// character), or -1 when the terminal has none or raw keys are not in use.
+int terminal_suspend_key();

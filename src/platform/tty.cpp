@@ -6,12 +6,16 @@
 bool stdin_is_terminal = false;
 bool stdout_is_terminal = false;
 
-void terminal_write(const char *bytes, size_t length) {
+int terminal_write(const char *bytes, size_t length) {
     while (length > 0) {
         ssize_t n = write(STDOUT_FILENO, bytes, length);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return 0;
+        }
         bytes += n;
         length -= (size_t)n;
     }
+    return 1;
 }

@@ -9,4 +9,5 @@ extern bool stdin_is_terminal;
 extern bool stdout_is_terminal;
 
 // Writes the bytes to standard output at once, unbuffered; async-signal-safe.
-void terminal_write(const char *bytes, size_t length);
+// 0 (errno set) when standard output refused them.
+int terminal_write(const char *bytes, size_t length);

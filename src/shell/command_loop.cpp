@@ -27,6 +27,7 @@ static const char escape = '~';
 int calculator_startup() {
     // Each run (and each test) starts from the start-up settings.
     settings = Settings{};
+    (void)record_damage_take();
     set_signal_cleanup(record_files_remove_all_now);
     if (!record_file_create(stack_path, number_record_size, ' ')) return 0;
     if (!record_file_create(register_path, number_record_size, ' ') ||
@@ -48,12 +49,13 @@ int calculator_startup() {
 
 int calculator_shutdown() {
     out_flush();
-    (void)record_file_remove(stack_file);
+    int output_ok = console_check_output();
+    (void)record_file_remove(stack_file);  // a failure is reported on standard error
     record_file_close(stack_file);
     int removed = record_file_remove(register_file);
     record_file_close(register_file);
     stack_file = register_file = nullptr;
-    return removed ? 0 : 1;
+    return removed && output_ok ? 0 : 1;
 }
 
 // Reports a record file access that failed during the last command.
@@ -68,10 +70,18 @@ static void check_record_files() {
 static int run_word(const char *word) {
     if (word[0] == '\0') return 1;
     if (CommandHandler handler = find_command(word)) {
+        Settings before = settings;
         progress_start(word);
         handler();
         progress_end();
         check_record_files();
+        if (record_damage_take()) {
+            // A damaged record: the command stored nothing and fails, the
+            // rest of the line with it.
+            settings = before;
+            (void)interrupt_clear();
+            return 0;
+        }
         return !interrupt_clear();
     }
     number_entered = (int16_t)enter_number(word);
@@ -101,6 +111,10 @@ int run_line(const char *line) {
 static void show_top() {
     if (stack_top >= 0) {
         work_from_stack(stack_top, 0);
+        if (record_damage_take()) {
+            check_record_files();  // the message instead of a number
+            return;
+        }
         out_text("    ");
         display_number();
     }
@@ -118,7 +132,14 @@ int run_calculator() {
     char line[256];
     for (;;) {
         show_top();
-        out_format("%i> ", (int)(stack_top + 1));
+        char prompt[16];
+        std::snprintf(prompt, sizeof prompt, "%i> ", (int)(stack_top + 1));
+        out_text(prompt);
+        edit_set_prompt(prompt);
+        // Output that cannot be written (a full disk, a closed pipe) ends the
+        // run as the end of input does.
+        out_flush();
+        if (!console_check_output()) break;
         if (!edit_line(line, 255)) {
             out_char('\n');  // the end of input acts as QUIT
             break;

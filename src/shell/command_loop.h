@@ -1,7 +1,9 @@
 // The calculator's entry point and prompt loop: start-up (precision, record
 // files, banner), then show the top of the stack, prompt with the depth, read
 // a line and run each of its words as a command or a number; QUIT, EXIT or
-// the end of input shut down and delete the record files.
+// the end of input shut down and delete the record files, and so does output
+// that cannot be written. A command that met a damaged record stores nothing
+// and its settings (the stack depth among them) are put back.
 #pragma once
 #include <cstdint>
 
@@ -13,8 +15,9 @@
 // Runs every word of one input line; 0 when the line asked to quit.
 [[nodiscard]] int run_line(const char *line);
 
-// Closes and deletes both record files; returns the exit status, 0 when
-// REG.VAR was deleted.
+// Closes and deletes both record files (a deletion that fails is reported on
+// standard error); returns the exit status, 0 when REG.VAR was deleted and
+// all output was written.
 int calculator_shutdown();
 
 // Start-up, the prompt loop and shut-down; returns the exit status.

@@ -9,6 +9,7 @@
 #include "platform/launcher.h"
 #include "platform/messages.h"
 #include "platform/screen.h"
+#include "platform/signals.h"
 #include "platform/terminal.h"
 #include "shell/piped_input.h"
 
@@ -17,6 +18,7 @@ char history[history_slots][256];
 uint16_t history_index = 0;
 
 static std::string pending_echo;
+static char edit_prompt[32] = "";
 
 void echo_char(char c) {
     pending_echo += c;
@@ -158,11 +160,34 @@ static void show_help() {
     screen_save();
     cursor_shape_to_default();
     terminal_end_keys();
+    terminal_lend(1);
     (void)run_and_wait(viewers);
+    terminal_lend(0);
     int raw = terminal_begin_keys();
     screen_restore();
     restore_cursor_position();
     if (raw) cursor_shape_to_ours();
+}
+
+void edit_set_prompt(const char *prompt) {
+    std::strncpy(edit_prompt, prompt, sizeof edit_prompt - 1);
+    edit_prompt[sizeof edit_prompt - 1] = '\0';
+}
+
+void redraw_line(LineEdit *e) {
+    echo_char('\r');
+    echo_string(edit_prompt);
+    for (uint16_t i = 0; i < e->line_length; i++) echo_char(e->line[i]);
+    echo_string("\x1b[K");  // whatever was left on the row after the line
+    echo_backspaces(e->line_length - e->cursor_pos);
+}
+
+// Ctrl-Z: the job stops as at the shell, on a new row; after fg the
+// terminal sends key_redraw and the line is drawn again as it was.
+static void suspend_editing() {
+    echo_char('\n');
+    echo_flush();
+    signal_suspend();
 }
 
 void edit_start(LineEdit *e, char *line, int size) {
@@ -176,6 +201,10 @@ void edit_start(LineEdit *e, char *line, int size) {
 }
 
 // The actions of the editing keys; each returns 1 when it submitted the line.
+static int key_redraw_line(LineEdit *e) {
+    redraw_line(e);
+    return 0;
+}
 static int key_help(LineEdit *) {
     show_help();
     return 0;
@@ -234,6 +263,7 @@ struct KeyAction {
 
 static const KeyAction key_actions[] = {
     {key_f1, key_help},
+    {key_redraw, key_redraw_line},
     {key_enter, key_submit},
     {key_delete, key_delete_here},
     {key_backspace, key_delete_before},
@@ -252,6 +282,10 @@ static const KeyAction key_actions[] = {
 };
 
 static int act_on_key(LineEdit *e, int key) {
+    if (key == terminal_suspend_key()) {
+        suspend_editing();
+        return 0;
+    }
     for (const KeyAction &k : key_actions)
         if (k.key == key) return k.action(e);
     if (key >= 0x20 && key <= 0x7E) put_char(e, (char)key);

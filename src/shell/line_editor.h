@@ -26,6 +26,15 @@ struct LineEdit {
 // newest line (they stop browsing at both ends).
 void edit_start(LineEdit *edit, char *line, int size);
 
+// The prompt printed before the line (the editor prints none itself); kept
+// for drawing the line again.
+void edit_set_prompt(const char *prompt);
+
+// Draws the prompt and the line again on the cursor's row, the cursor where
+// it was in the line (after a stop and continue, when the terminal was the
+// shell's meanwhile).
+void redraw_line(LineEdit *edit);
+
 // Acts on one key (keys.h codes, after read_edit_key) and writes its echo at
 // once. Returns 1 when the line was submitted (Enter, or Ctrl-R with a
 // history line): it is then NUL-terminated in the buffer.

@@ -97,10 +97,32 @@ static int startup_error(const char *path, const char *reason) {
     return 0;
 }
 
+// Moves a descriptor that landed on standard input, output or error (they
+// were closed when we started) above them, keeping the open file and its lock.
+static int above_standard_streams(int fd) {
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    return moved;
+}
+
+int record_file_is_ours(int fd, const char *path) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return startup_error(path, std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return startup_error(path, "is not a regular file; refusing to use it");
+    if (st.st_nlink != 1)
+        return startup_error(path, "has other hard links; refusing to use it (its other names would change too)");
+    if (st.st_uid != geteuid()) return startup_error(path, "belongs to another user; refusing to use it");
+    return 1;
+}
+
 // Opens path for reading and writing without following a symbolic link,
-// checks that it is a regular file and takes an exclusive lock on it.
+// checks that it is a regular file of ours with no other name and takes an
+// exclusive lock on it. With O_CREAT (and O_EXCL) the file is new, mode 0600.
 static int open_locked(const char *path, int extra_flags) {
-    int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | extra_flags, 0644);
+    int fd = open(path, O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | extra_flags, 0600);
     if (fd < 0) {
         if (errno == ELOOP)
             startup_error(path, "is a symbolic link; refusing to use it");
@@ -108,9 +130,12 @@ static int open_locked(const char *path, int extra_flags) {
             startup_error(path, std::strerror(errno));
         return -1;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        startup_error(path, "is not a regular file; refusing to use it");
+    fd = above_standard_streams(fd);
+    if (fd < 0) {
+        startup_error(path, std::strerror(errno));
+        return -1;
+    }
+    if (!record_file_is_ours(fd, path)) {
         close(fd);
         return -1;
     }
@@ -125,10 +150,47 @@ static int open_locked(const char *path, int extra_flags) {
     return fd;
 }
 
+// A file left by an earlier run (ours, with no other name, not locked by a
+// running numbra) is deleted, so that the new one is created afresh. Anything
+// else in its place is refused with a message and left as it is.
+static int remove_stale_file(const char *path) {
+    struct stat st;
+    if (lstat(path, &st) != 0) {
+        if (errno == ENOENT) return 1;
+        return startup_error(path, std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) return startup_error(path, "is a symbolic link; refusing to use it");
+    if (!S_ISREG(st.st_mode)) return startup_error(path, "is not a regular file; refusing to use it");
+    if (st.st_uid != geteuid())
+        return startup_error(path, "belongs to another user; refusing to use it");
+    int fd = open_locked(path, 0);
+    if (fd < 0) return 0;
+    struct stat opened;
+    // The name must still lead to the file that was checked and locked.
+    if (fstat(fd, &opened) != 0 || lstat(path, &st) != 0 || st.st_ino != opened.st_ino ||
+        st.st_dev != opened.st_dev) {
+        close(fd);
+        return startup_error(path, "changed while it was being replaced; refusing to use it");
+    }
+    if (unlink(path) != 0) {
+        int saved = errno;
+        close(fd);
+        return startup_error(path, std::strerror(saved));
+    }
+    close(fd);
+    return 1;
+}
+
 int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte) {
     HeldFile *held = held_find(path);
-    int fd = held && held->fd >= 0 ? held->fd : open_locked(path, O_CREAT);
-    if (fd < 0) return 0;
+    int fd = -1;
+    if (held && held->fd >= 0) {
+        fd = held->fd;
+    } else {
+        if (!remove_stale_file(path)) return 0;
+        fd = open_locked(path, O_CREAT | O_EXCL);
+        if (fd < 0) return 0;
+    }
     uint8_t header[7];
     put_le32(header, 0);
     header[4] = (uint8_t)record_size;
@@ -141,13 +203,27 @@ int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte
     bool empty = fstat(fd, &st) == 0 && st.st_size == 0;
     if ((!empty && ftruncate(fd, 0) != 0) || !write_all(fd, header, sizeof header, 0)) {
         startup_error(path, std::strerror(errno));
-        if (!held) close(fd);
+        if (!held) {
+            // Nothing of a file that never became usable is left behind.
+            unlink(path);
+            close(fd);
+        }
         return 0;
     }
     if (!held && !held_add(path, fd)) {
+        unlink(path);
         close(fd);
         return startup_error(path, "too many record files open");
     }
+    return 1;
+}
+
+int record_header_check(const uint8_t header[7], off_t file_size, const char *path) {
+    int32_t count = get_le32(header);
+    uint16_t size = (uint16_t)(header[4] | header[5] << 8);
+    if (size == 0 || count < 0 || count > record_index_limit(size) + 1 ||
+        file_size < 7 + (off_t)count * size)
+        return startup_error(path, "is not a record file of numbra (damaged header); refusing to use it");
     return 1;
 }
 
@@ -164,8 +240,14 @@ RecordFile *record_file_open(const char *path, uint16_t slot_count) {
         return nullptr;
     }
     uint8_t header[7];
-    if (!read_all(fd, header, sizeof header, 0)) {
+    struct stat st;
+    if (!read_all(fd, header, sizeof header, 0) || fstat(fd, &st) != 0) {
         startup_error(path, "cannot read the header");
+        if (!held) close(fd);
+        std::free(file);
+        return nullptr;
+    }
+    if (!record_header_check(header, st.st_size, path)) {
         if (!held) close(fd);
         std::free(file);
         return nullptr;
@@ -304,10 +386,21 @@ int record_reserve(RecordFile *file, int32_t k) {
     return record_file_check(file);
 }
 
+// io_error of a damaged record: no errno is negative.
+constexpr int damaged_record = -1;
+
+void record_note_damage(RecordFile *file) {
+    if (!file->io_error) file->io_error = damaged_record;
+}
+
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
     const char *name = std::strrchr(file->path, '/');
-    say(msg_disk_error, name ? name + 1 : file->path, std::strerror(file->io_error));
+    name = name ? name + 1 : file->path;
+    if (file->io_error == damaged_record)
+        say(msg_damaged_record, name);
+    else
+        say(msg_disk_error, name, std::strerror(file->io_error));
     file->io_error = 0;
     return 0;
 }
@@ -326,6 +419,7 @@ void record_file_close(RecordFile *file) {
 int record_file_remove(RecordFile *file) {
     HeldFile *held = held_find(file->path);
     int ok = unlink(file->path) == 0;
+    if (!ok) std::fprintf(stderr, "numbra: cannot delete %s: %s\n", file->path, std::strerror(errno));
     if (held) held->present = 0;
     return ok;
 }

@@ -6,6 +6,7 @@
 // uint8 fill_byte, then record k at offset 7 + k * record_size.
 #pragma once
 #include <cstdint>
+#include <sys/types.h>
 
 struct RecordFile;
 
@@ -46,11 +47,24 @@ struct RecordFile {
 // stays below 2^31 bytes.
 int32_t record_index_limit(uint16_t record_size);
 
-// Creates (or truncates) the file with an empty header. The file is locked for
-// this process first: 0, with a line on standard error, when it is in use by
-// another process, is a symbolic link or not a regular file, or cannot be
-// written.
+// Creates the file anew (mode 0600, O_EXCL) with an empty header and locks it
+// for this process. A file of the same name left by an earlier run of ours is
+// deleted first. Returns 0, with a line on standard error and touching
+// nothing, when the existing file is in use by another process, is a
+// symbolic link or not a regular file, has other hard links or belongs to
+// another user; and 0, leaving no file behind, when the new file cannot be
+// written. Record files are never descriptors 0 to 2.
 [[nodiscard]] int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte);
+
+// Checks that an open file may hold this process's numbers: a regular file
+// with one name only, owned by the effective user. 0 with a line on standard
+// error otherwise.
+[[nodiscard]] int record_file_is_ours(int fd, const char *path);
+
+// Checks a header read from a file of file_size bytes: a record size above
+// 0, a record count from 0 up to what the size allows, and every record
+// present. 0 with a line on standard error otherwise.
+[[nodiscard]] int record_header_check(const uint8_t header[7], off_t file_size, const char *path);
 
 // Opens an existing record file with slot_count cache slots; nullptr (with a
 // line on standard error) on failure, with nothing left open.
@@ -78,15 +92,20 @@ uint8_t *record_fetch(RecordFile *file, int32_t k);
 // Commands call it before they change anything.
 [[nodiscard]] int record_reserve(RecordFile *file, int32_t k);
 
+// The owner found a record whose contents are impossible (the store knows
+// nothing of them): the next check reports the file as damaged.
+void record_note_damage(RecordFile *file);
+
 // Reports a file access that failed since the last check: prints
-// "** Disk error on NAME: reason **" and returns 0; returns 1 when all went well.
+// "** Disk error on NAME: reason **" (or "** Disk error on NAME: damaged
+// record **") and returns 0; returns 1 when all went well.
 [[nodiscard]] int record_file_check(RecordFile *file);
 
 // Writes every cached record back, closes the file and frees the handle.
 void record_file_close(RecordFile *file);
 
 // Deletes the file from its directory while the handle (and so the lock) is
-// still held; 1 when it was deleted.
+// still held; 1 when it was deleted, 0 with a line on standard error when not.
 [[nodiscard]] int record_file_remove(RecordFile *file);
 
 // For a fatal signal: deletes every record file this process holds, using

@@ -152,3 +152,76 @@ TEST_F(NumberModel, ClearsReachDigitsLeftAtAHigherPrecision) {
     work_from_stack(0, 1);
     EXPECT_TRUE(work_is_normal(1));
 }
+
+// A record is sound at the limits of the number model and damaged one step
+// past them; a damaged record loads as zero and blocks every store until
+// the note is taken.
+TEST(RecordSoundness, LimitsOfEachField) {
+    struct Case {
+        int32_t exponent;
+        int16_t sign;
+        int16_t count;
+        uint8_t digit;  // every digit byte in use
+        bool sound;
+    };
+    const Case cases[] = {
+        {0, sign_zero, 0, 0, true},           {0, sign_plus, 0, 0, false},
+        {5, sign_plus, 1, 9, true},           {5, sign_minus, 1075, 1, true},
+        {5, sign_plus, 1076, 1, false},       {5, sign_plus, -1, 1, false},
+        {5, sign_plus, 3, 10, false},         {5, sign_plus, 3, 0xff, false},
+        {max_exponent, sign_plus, 1, 1, true}, {max_exponent + 1, sign_plus, 1, 1, false},
+        {min_exponent, sign_plus, 1, 1, true}, {min_exponent - 1, sign_plus, 1, 1, false},
+        {INT32_MIN, sign_minus, 1, 1, false}, {5, ' ', 2, 1, false},
+        {5, 'x', 2, 1, false},                {5, '+' | 0x100, 2, 1, false},
+    };
+    for (const Case &c : cases) {
+        uint8_t record[number_record_size];
+        std::memset(record, 0, sizeof record);
+        record_set_header(record, c.exponent, c.sign, c.count);
+        for (int i = 0; i < c.count && i < max_precision; i++) record[record_digits_offset + i] = c.digit;
+        EXPECT_EQ(record_is_sound(record), c.sound)
+            << c.exponent << " " << c.sign << " " << c.count << " " << (int)c.digit;
+    }
+}
+
+TEST(RecordSoundness, OneBadDigitAnywhere) {
+    for (int count : {1, 7, 8, 9, 21, 1075})
+        for (int at = 0; at < count; at += (count > 40 ? 97 : 1))
+            for (uint8_t bad : {10, 0x7f, 0x80, 0xf6, 0xff}) {
+                uint8_t record[number_record_size];
+                std::memset(record, 9, sizeof record);
+                record_set_header(record, 1, sign_plus, (int16_t)count);
+                EXPECT_TRUE(record_is_sound(record)) << count;
+                record[record_digits_offset + at] = bad;
+                EXPECT_FALSE(record_is_sound(record)) << count << " " << at << " " << (int)bad;
+                // Past the count a byte is no digit of the number.
+                record[record_digits_offset + at] = 9;
+                if (count < max_precision) record[record_digits_offset + count] = bad;
+                EXPECT_TRUE(record_is_sound(record)) << count;
+            }
+}
+
+TEST_F(NumberModel, DamagedRecordLoadsAsZeroAndBlocksStores) {
+    set_register(0, "25", 2, sign_plus);
+    work_to_stack(0, 0);
+    work_to_stack(0, 1);
+    stack_top = 1;
+    uint8_t *r = record_fetch(stack_file, 1);
+    r[record_digits_offset] = 12;
+    work_from_stack(1, 1);
+    EXPECT_EQ(W1.count, 0);
+    EXPECT_EQ(W1.sign, sign_zero);
+    work_to_stack(0, 0);  // refused while the note stands
+    set_register(0, "7", 1, sign_plus);
+    work_to_stack(0, 0);
+    EXPECT_EQ(record_count(record_fetch(stack_file, 0)), 2);
+    EXPECT_TRUE(record_damage_take());
+    EXPECT_FALSE(record_damage_take());
+    {
+        CapturedOutput out;
+        EXPECT_EQ(record_file_check(stack_file), 0);
+        EXPECT_EQ(out.text, "** Disk error on STACK.VAR: damaged record **\n");
+    }
+    work_to_stack(0, 0);  // stores again
+    EXPECT_EQ(record_count(record_fetch(stack_file, 0)), 1);
+}

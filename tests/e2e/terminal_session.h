@@ -56,6 +56,51 @@ inline bool session_start(TerminalSession &s, const std::string &program, const 
     return s.slave >= 0;
 }
 
+// Starts program as a job under a minimal job-control shell on a new
+// terminal: the session leader (s.pid) starts the program (s.job) in a
+// process group of its own, makes that group the terminal's foreground
+// group and waits for it, ending with its exit status (or 128 + signal).
+// Unlike a session leader, such a job is not orphaned, so SIGTSTP stops it.
+inline bool session_start_job(TerminalSession &s, pid_t *job, const std::string &program,
+                              const std::string &dir, std::vector<std::string> env) {
+    int pid_pipe[2];
+    if (pipe(pid_pipe) != 0) return false;
+    struct winsize size = {25, 80, 0, 0};
+    s.pid = forkpty(&s.master, nullptr, nullptr, &size);
+    if (s.pid < 0) return false;
+    if (s.pid == 0) {
+        close(pid_pipe[0]);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        signal(SIGTTOU, SIG_IGN);
+        pid_t child = fork();
+        if (child == 0) {
+            setpgid(0, 0);
+            tcsetpgrp(STDIN_FILENO, getpid());
+            signal(SIGTTOU, SIG_DFL);
+            signal(SIGPIPE, SIG_DFL);
+            std::vector<char *> envp;
+            for (std::string &e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            char *argv[] = {const_cast<char *>(program.c_str()), nullptr};
+            execve(program.c_str(), argv, envp.data());
+            _exit(127);
+        }
+        setpgid(child, child);
+        tcsetpgrp(STDIN_FILENO, child);
+        (void)!write(pid_pipe[1], &child, sizeof child);
+        close(pid_pipe[1]);
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    }
+    close(pid_pipe[1]);
+    bool got = read(pid_pipe[0], job, sizeof *job) == (ssize_t)sizeof *job;
+    close(pid_pipe[0]);
+    s.slave = open(ptsname(s.master), O_RDWR | O_NOCTTY);
+    return got && s.slave >= 0;
+}
+
 inline bool session_read_some(TerminalSession &s, int timeout_ms) {
     struct pollfd p = {s.master, POLLIN, 0};
     int ready = poll(&p, 1, timeout_ms);
@@ -121,6 +166,23 @@ inline int session_finish(TerminalSession &s, int timeout_ms = 20000) {
     s.pid = -1;
     session_drain(s, 50);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// 1 while the terminal is in its normal (canonical, echoing) mode.
+inline bool session_canonical(TerminalSession &s) {
+    struct termios t = {};
+    return tcgetattr(s.slave, &t) == 0 && (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
+}
+
+// Waits until the terminal is in the given mode: normal, or raw while the
+// line editor reads keys.
+inline bool session_wait_for_mode(TerminalSession &s, bool normal, int timeout_ms = 20000) {
+    long deadline = session_now_ms() + timeout_ms;
+    while (session_canonical(s) != normal) {
+        if (session_now_ms() > deadline) return false;
+        session_read_some(s, 1);
+    }
+    return true;
 }
 
 // Kills a program still running and closes the terminal.

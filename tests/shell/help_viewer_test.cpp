@@ -76,12 +76,15 @@ TEST_F(HelpViewerTest, ListAlongPathThenPagerWords) {
               (Lists{{dir_ + "/bin/list", "h.hlp"}, {dir_ + "/bin/pager", "-R", "-X", "h.hlp"}}));
 }
 
-TEST_F(HelpViewerTest, ListInTheCurrentDirectoryComesFirst) {
+// A program named list in the current directory (which someone else may be
+// able to write to) is never run unless PATH itself names that directory.
+TEST_F(HelpViewerTest, ListInTheCurrentDirectoryOnlyWherePathNamesIt) {
     script("list");
+    EXPECT_TRUE(help_viewers("numbra.hlp").empty());
     script(dir_ + "/bin/list");
-    Lists viewers = help_viewers("numbra.hlp");
-    ASSERT_EQ(viewers.size(), 2u);
-    EXPECT_EQ(viewers[0], (std::vector<std::string>{"./list", "numbra.hlp"}));
+    EXPECT_EQ(help_viewers("numbra.hlp"), (Lists{{dir_ + "/bin/list", "numbra.hlp"}}));
+    setenv("PATH", (":" + dir_ + "/bin").c_str(), 1);
+    EXPECT_EQ(help_viewers("numbra.hlp"), (Lists{{"./list", "numbra.hlp"}}));
 }
 
 TEST_F(HelpViewerTest, LessThenMoreWhenNoListOrPager) {

@@ -203,6 +203,9 @@ RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string
         dup2(err_pipe[1], 2);
         for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
         if (chdir(dir.c_str()) != 0) _exit(126);
+        // The calculator starts as a shell starts it: this test program
+        // ignores SIGPIPE, which numbra would otherwise keep ignoring.
+        signal(SIGPIPE, SIG_DFL);
         if (file_size_limit >= 0) {
             struct rlimit lim;
             getrlimit(RLIMIT_FSIZE, &lim);
