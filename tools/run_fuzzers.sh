@@ -32,3 +32,4 @@ run next_word next_word 3000000
 run parse_number parse_number 4000000
 run command_line lines 60000
 run arith arith 80000
+run line_editor line_editor 15000

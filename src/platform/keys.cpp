@@ -103,6 +103,7 @@ int decode_key(ByteSource *source) {
     for (;;) {
         int b = next_byte(source, -1);
         if (b == byte_redraw) return key_redraw;
+        if (b == byte_resized) return key_window_resized;
         if (b == byte_end || b == byte_timeout) return -1;
         if (b != key_escape) return b;
         int key = read_after_escape(source);

@@ -1,8 +1,10 @@
 #include "platform/launcher.h"
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -70,13 +72,42 @@ static std::vector<std::string> split_words(const char *text) {
     }
 }
 
-std::vector<std::vector<std::string>> help_viewers(const std::string &help_path) {
+std::string help_entry_pattern(const std::string &name) {
+    std::string pattern = "^  ";
+    for (char c : name) {
+        if (std::strchr("\\^$.*[]", c))
+            pattern += std::string("\\") + c;  // literal after a backslash in every dialect
+        else if (std::strchr("+?|(){}", c))
+            pattern += std::string("[") + c + "]";  // a backslash would make these special in GNU basic syntax
+        else
+            pattern += c;
+    }
+    return pattern + "  ";
+}
+
+// The viewers that take +/pattern before the file to start at a match.
+static const char *const searching_viewers[] = {"less", "more"};
+
+// The name of the program a path runs, after following links (busybox
+// applets are links to busybox, whose more takes no +/pattern).
+static std::string program_name(const std::string &path) {
+    char real[PATH_MAX];
+    std::string target = realpath(path.c_str(), real) ? real : path;
+    return target.substr(target.rfind('/') + 1);
+}
+
+std::vector<std::vector<std::string>> help_viewers(const std::string &help_path, const std::string &topic) {
     std::vector<std::vector<std::string>> viewers;
     auto add = [&](std::vector<std::string> words) {
         if (words.empty()) return;
         std::string program = find_program(words[0].c_str());
         if (program.empty()) return;
         words[0] = program;
+        if (!topic.empty()) {
+            std::string name = program_name(program);
+            for (const char *viewer : searching_viewers)
+                if (name == viewer) words.push_back("+/" + help_entry_pattern(topic));
+        }
         words.push_back(help_path);
         viewers.push_back(words);
     };

@@ -11,9 +11,18 @@
 std::string find_program(const char *name);
 
 // Every program that could show the help file, best first: "list" along
-// PATH (the current directory only where PATH names it), then the words of PAGER, then less, then
-// more. Each entry is a whole argument list ending in help_path.
-std::vector<std::vector<std::string>> help_viewers(const std::string &help_path);
+// PATH (the current directory only where PATH names it), then the words of
+// PAGER, then less, then more. Each entry is a whole argument list ending in
+// help_path. With a topic (a command name), less and more are told to start
+// at its entry (+/pattern); other viewers have no such option and start at
+// the top.
+std::vector<std::vector<std::string>> help_viewers(const std::string &help_path,
+                                                   const std::string &topic = "");
+
+// The search pattern that finds a command's entry in the help file: the
+// name two blanks in at the start of a line, followed by two blanks. Written so
+// that basic, extended and Perl regular expressions all read it literally.
+std::string help_entry_pattern(const std::string &name);
 
 // The help file: numbra.hlp in the current directory, else beside the
 // program (a build puts a copy next to the binary it makes), else where the

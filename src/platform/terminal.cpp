@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,12 +33,79 @@ static void write_text(const char *text) { terminal_write(text, std::strlen(text
 
 static void restore_at_exit() { terminal_restore_now(); }
 
+// A change of the window's size while the editor waits: the SIGWINCH handler
+// writes a byte into this pipe, which the key reader polls beside the
+// terminal, so a signal between two polls is never missed.
+static int resize_pipe[2] = {-1, -1};
+
+static void note_resize(int) {
+    int saved = errno;
+    if (resize_pipe[1] >= 0) {
+        ssize_t ignored = write(resize_pipe[1], "w", 1);
+        (void)ignored;
+    }
+    errno = saved;
+}
+
+static void watch_resizes() {
+    if (pipe2(resize_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        resize_pipe[0] = resize_pipe[1] = -1;
+        return;
+    }
+    struct sigaction action = {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
+}
+
+// Empties the pipe; 1 when a resize had been noted.
+static int take_resize_notes() {
+    if (resize_pipe[0] < 0) return 0;
+    char buf[64];
+    int noted = 0;
+    while (read(resize_pipe[0], buf, sizeof buf) > 0) noted = 1;
+    return noted;
+}
+
+int terminal_width() {
+    struct winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
+}
+
+namespace {
+// How a terminal announces itself: a variable it sets, or a TERM prefix.
+struct RewrappingTerminal {
+    const char *variable;  // set in the environment of the programs it runs
+    const char *term_prefix;
+};
+}  // namespace
+
+static const RewrappingTerminal rewrapping_terminals[] = {
+    {"TMUX", nullptr},            {nullptr, "tmux"},           {"STY", nullptr},  // GNU screen
+    {nullptr, "screen"},          {"VTE_VERSION", nullptr},    {"KITTY_WINDOW_ID", nullptr},
+    {"KONSOLE_VERSION", nullptr}, {"WT_SESSION", nullptr},     {nullptr, "xterm-kitty"},
+    {nullptr, "alacritty"},       {nullptr, "foot"},
+};
+
+int terminal_rewraps_on_resize() {
+    const char *term = std::getenv("TERM");
+    for (const RewrappingTerminal &t : rewrapping_terminals) {
+        if (t.variable && std::getenv(t.variable)) return 1;
+        if (t.term_prefix && term && std::strncmp(term, t.term_prefix, std::strlen(t.term_prefix)) == 0)
+            return 1;
+    }
+    return 0;
+}
+
 static int terminal_can_edit() {
     if (!stdin_is_terminal || !stdout_is_terminal) return 0;
     const char *term = std::getenv("TERM");
     if (!term || !*term || std::strcmp(term, "dumb") == 0) return 0;
     if (tcgetattr(STDIN_FILENO, &user_settings) != 0) return 0;
     std::atexit(restore_at_exit);
+    watch_resizes();
     return 1;
 }
 
@@ -81,12 +150,18 @@ struct KeyInput {
 
 static KeyInput key_input;
 
+static int resize_seen = 0;  // noted while a sequence was being read
+
 static int next_terminal_byte(void *, int timeout_ms) {
     KeyInput &in = key_input;
     if (in.next < in.length) return in.data[in.next++];
     for (;;) {
-        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&p, 1, timeout_ms);
+        if (timeout_ms < 0 && resize_seen) {
+            resize_seen = 0;
+            return byte_resized;
+        }
+        struct pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {resize_pipe[0], POLLIN, 0}};
+        int ready = poll(p, resize_pipe[0] >= 0 ? 2 : 1, timeout_ms);
         if (ready < 0 && errno == EINTR) {
             // Back from a stop: the line is to be drawn again before the next key.
             if (redraw_requested && timeout_ms < 0) return byte_redraw;
@@ -94,6 +169,10 @@ static int next_terminal_byte(void *, int timeout_ms) {
         }
         if (ready < 0) return byte_end;
         if (ready == 0) return byte_timeout;
+        if (resize_pipe[0] >= 0 && (p[1].revents & POLLIN)) {
+            if (take_resize_notes()) resize_seen = 1;
+            continue;
+        }
         ssize_t n = read(STDIN_FILENO, in.data, sizeof in.data);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return byte_end;

@@ -1,6 +1,7 @@
 // The terminal the calculator runs on: raw key input for the line editor,
-// the cursor shape, and restoring the user's settings on every way out of
-// the program. Raw mode is on only while the line editor waits for keys.
+// the window's width and its changes, the cursor shape, and restoring the
+// user's settings on every way out of the program. Raw mode is on only while
+// the line editor waits for keys.
 #pragma once
 
 // Puts the terminal into raw mode (no canonical input, no echo, no signal
@@ -16,8 +17,19 @@ void terminal_end_keys();
 int terminal_keys_active();
 
 // Waits for a key and gives its code (keys.h), -1 at the end of input or when
-// the terminal cannot be read, key_redraw after a stop and continue.
+// the terminal cannot be read, key_redraw after a stop and continue, and
+// key_window_resized when the window changed its size (SIGWINCH) since the
+// last key.
 int read_key();
+
+// The columns of the terminal on standard output (TIOCGWINSZ), 0 when they
+// cannot be read.
+int terminal_width();
+
+// 1 when the terminal is known to rewrap the rows already on its screen to
+// a new width (tmux, GNU screen, VTE, kitty and others do; xterm and the Linux console
+// keep each row as it was drawn and cut it).
+int terminal_rewraps_on_resize();
 
 // Sets the text cursor to the scan lines start ... end of an 8-line cell:
 // three lines or more give a block, fewer an underline.

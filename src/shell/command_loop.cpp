@@ -126,9 +126,17 @@ static void print_banner() {
     out_text("F1 shows the help; QUIT or EXIT leaves.\n");
 }
 
+// Tab completes the names of the command table, whatever rows it has.
+static void give_editor_the_command_names() {
+    std::vector<std::string> names;
+    for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
+    edit_set_command_names(names);
+}
+
 int run_calculator() {
     if (!calculator_startup()) return 1;
     print_banner();
+    give_editor_the_command_names();
     char line[256];
     for (;;) {
         show_top();

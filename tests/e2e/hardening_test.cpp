@@ -15,8 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "e2e/terminal_session.h"
 #include "support/e2e_support.h"
+#include "support/pty_session.h"
 
 namespace {
 
@@ -57,18 +57,18 @@ char process_state(pid_t pid) {
 }
 
 bool wait_until_stopped(pid_t pid, int timeout_ms = 20000) {
-    long deadline = session_now_ms() + timeout_ms;
+    long deadline = pty_now_ms() + timeout_ms;
     while (process_state(pid) != 'T' && process_state(pid) != 't') {
-        if (session_now_ms() > deadline) return false;
+        if (pty_now_ms() > deadline) return false;
         usleep(1000);
     }
     return true;
 }
 
 bool wait_for_file(const std::string &path, int timeout_ms = 20000) {
-    long deadline = session_now_ms() + timeout_ms;
+    long deadline = pty_now_ms() + timeout_ms;
     while (!path_exists(path) || read_file(path).empty()) {
-        if (session_now_ms() > deadline) return false;
+        if (pty_now_ms() > deadline) return false;
         usleep(5000);
     }
     usleep(20000);  // the line written into it is complete
@@ -367,7 +367,7 @@ class Terminal : public ::testing::Test {
     void SetUp() override { dir_ = new_temp_dir(); }
     void TearDown() override {
         if (job_ > 0) kill(job_, SIGKILL);
-        session_end(s_);
+        s_.end();
         remove_temp_dir(dir_);
     }
     std::vector<std::string> env(const std::string &pager = "") {
@@ -376,37 +376,38 @@ class Terminal : public ::testing::Test {
         return e;
     }
     void start_job(const std::string &pager = "") {
-        ASSERT_TRUE(session_start_job(s_, &job_, NUMBRA_BINARY, dir_, env(pager)));
-        ASSERT_TRUE(session_wait_for(s_, "0> "));
+        ASSERT_TRUE(s_.start_job(NUMBRA_BINARY, dir_, env(pager)));
+        job_ = s_.job;
+        ASSERT_TRUE(s_.wait_for("0> "));
     }
     // The exit status of the job, as its session leader reports it.
     int finish() {
-        int status = session_finish(s_);
+        int status = s_.finish();
         job_ = -1;
         return status;
     }
     std::string shown() { return ::testing::PrintToString(s_.shown); }
 
     std::string dir_;
-    TerminalSession s_;
+    PtySession s_;
     pid_t job_ = -1;
 };
 
 TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     start_job();
-    ASSERT_TRUE(session_send(s_, "12"));
-    ASSERT_TRUE(session_wait_for(s_, "12"));
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
     ASSERT_EQ(kill(job_, SIGTSTP), 0);
     ASSERT_TRUE(wait_until_stopped(job_)) << "SIGTSTP did not stop the calculator";
-    EXPECT_TRUE(session_canonical(s_)) << "stopped with the terminal in raw mode";
+    EXPECT_TRUE(s_.canonical()) << "stopped with the terminal in raw mode";
     ASSERT_EQ(kill(job_, SIGCONT), 0);
-    ASSERT_TRUE(session_wait_for_mode(s_, false)) << "raw mode not taken again";
-    EXPECT_TRUE(session_wait_for(s_, "\r0> 12\x1b[K")) << shown();
-    ASSERT_TRUE(session_send(s_,
-                             "\x7f"
-                             "45\r"));  // Backspace reaches the editor
-    EXPECT_TRUE(session_wait_for(s_, "     145.00\r\n1> ")) << shown();
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    ASSERT_TRUE(s_.wait_for_mode(false)) << "raw mode not taken again";
+    EXPECT_TRUE(s_.wait_for("\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(
+        s_.send("\x7f"
+                "45\r"));  // Backspace reaches the editor
+    EXPECT_TRUE(s_.wait_for("     145.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
@@ -415,45 +416,45 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
 // orphaned process group), a stop request does not stop the process: the
 // editor keeps its raw mode and its line.
 TEST_F(Terminal, StopInAnOrphanedGroupKeepsEditing) {
-    ASSERT_TRUE(session_start(s_, NUMBRA_BINARY, dir_, env()));
-    ASSERT_TRUE(session_wait_for(s_, "0> "));
-    ASSERT_TRUE(session_send(s_, "12"));
-    ASSERT_TRUE(session_wait_for(s_, "12"));
+    ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, env()));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
     ASSERT_EQ(kill(s_.pid, SIGTSTP), 0);
-    EXPECT_TRUE(session_wait_for(s_, "\r0> 12\x1b[K")) << shown();
-    ASSERT_TRUE(session_send(s_, "3\r"));
-    EXPECT_TRUE(session_wait_for(s_, "     123.00\r\n1> ")) << shown();
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_TRUE(s_.wait_for("\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(s_.send("3\r"));
+    EXPECT_TRUE(s_.wait_for("     123.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
 
 TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     start_job();
-    ASSERT_TRUE(session_send(s_, "3 4"));
-    ASSERT_TRUE(session_wait_for(s_, "3 4"));
-    ASSERT_TRUE(session_send(s_, "\x02\x1a"));  // Home, then Ctrl-Z
+    ASSERT_TRUE(s_.send("3 4"));
+    ASSERT_TRUE(s_.wait_for("3 4"));
+    ASSERT_TRUE(s_.send("\x02\x1a"));  // Home, then Ctrl-Z
     ASSERT_TRUE(wait_until_stopped(job_)) << "Ctrl-Z did not stop the calculator";
-    EXPECT_TRUE(session_canonical(s_));
+    EXPECT_TRUE(s_.canonical());
     ASSERT_EQ(kill(job_, SIGCONT), 0);
-    EXPECT_TRUE(session_wait_for(s_, "\r0> 3 4\x1b[K\b\b\b")) << shown();  // the cursor back at the start
-    ASSERT_TRUE(session_send(s_,
-                             "\x01"
-                             "1\r"));  // insert mode, 1 before the 3
-    EXPECT_TRUE(session_wait_for(s_, "     4.00\r\n2> ")) << shown();
-    ASSERT_TRUE(session_send(s_, "+\r"));
-    EXPECT_TRUE(session_wait_for(s_, "     17.00\r\n1> ")) << shown();
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_TRUE(s_.wait_for("\r0> 3 4\x1b[K\b\b\b")) << shown();  // the cursor back at the start
+    ASSERT_TRUE(
+        s_.send("\x01"
+                "1\r"));  // insert mode, 1 before the 3
+    EXPECT_TRUE(s_.wait_for("     4.00\r\n2> ")) << shown();
+    ASSERT_TRUE(s_.send("+\r"));
+    EXPECT_TRUE(s_.wait_for("     17.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
 
 TEST_F(Terminal, FaultWhileTheEditorWaitsRestoresTheTerminal) {
     start_job();
-    ASSERT_TRUE(session_wait_for_mode(s_, false));
+    ASSERT_TRUE(s_.wait_for_mode(false));
     struct rlimit no_core = {0, 0};
     prlimit(job_, RLIMIT_CORE, &no_core, nullptr);
     ASSERT_EQ(kill(job_, SIGSEGV), 0);
     EXPECT_EQ(finish(), 128 + SIGSEGV);
-    EXPECT_TRUE(session_canonical(s_));
+    EXPECT_TRUE(s_.canonical());
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
     EXPECT_FALSE(path_exists(dir_ + "/REG.VAR"));
 }
@@ -464,7 +465,7 @@ TEST_F(Terminal, FatalSignalDuringTheHelpEndsTheWholeViewer) {
     write_file(dir_ + "/pager.sh",
                "#!/bin/sh\necho $$ > wrapper.pid\n/bin/sh -c 'echo $$ > viewer.pid; exec sleep 300'\n", 0755);
     start_job(dir_ + "/pager.sh");
-    ASSERT_TRUE(session_send(s_, "\x1bOP"));  // F1
+    ASSERT_TRUE(s_.send("\x1bOP"));  // F1
     ASSERT_TRUE(wait_for_file(dir_ + "/viewer.pid"));
     pid_t viewer = std::stoi(read_file(dir_ + "/viewer.pid"));
     pid_t wrapper = std::stoi(read_file(dir_ + "/wrapper.pid"));
@@ -472,11 +473,11 @@ TEST_F(Terminal, FatalSignalDuringTheHelpEndsTheWholeViewer) {
     EXPECT_EQ(tcgetpgrp(s_.master), wrapper) << "the viewer has the terminal";
     ASSERT_EQ(kill(job_, SIGTERM), 0);
     EXPECT_EQ(finish(), 128 + SIGTERM);
-    long deadline = session_now_ms() + 20000;
-    while (!process_gone(viewer) && session_now_ms() < deadline) usleep(5000);
+    long deadline = pty_now_ms() + 20000;
+    while (!process_gone(viewer) && pty_now_ms() < deadline) usleep(5000);
     EXPECT_TRUE(process_gone(viewer)) << "the viewer outlived the calculator";
     if (!process_gone(viewer)) kill(viewer, SIGKILL);
-    EXPECT_TRUE(session_canonical(s_));
+    EXPECT_TRUE(s_.canonical());
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
@@ -485,15 +486,15 @@ TEST_F(Terminal, FatalSignalDuringTheHelpEndsTheWholeViewer) {
 TEST_F(Terminal, ViewerStoppedStopsTheCalculatorToo) {
     write_file(dir_ + "/pager.sh", "#!/bin/sh\nkill -TSTP $$\necho on > viewer-done\n", 0755);
     start_job(dir_ + "/pager.sh");
-    ASSERT_TRUE(session_send(s_, "8"));
-    ASSERT_TRUE(session_send(s_, "\x1bOP"));  // F1
+    ASSERT_TRUE(s_.send("8"));
+    ASSERT_TRUE(s_.send("\x1bOP"));  // F1
     ASSERT_TRUE(wait_until_stopped(job_)) << "the calculator did not stop with its viewer";
     EXPECT_FALSE(path_exists(dir_ + "/viewer-done"));
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     ASSERT_TRUE(wait_for_file(dir_ + "/viewer-done"));
-    ASSERT_TRUE(session_send(s_, "9\r"));  // raw keys again, the line kept
-    EXPECT_TRUE(session_wait_for(s_, "     89.00\r\n1> ")) << shown();
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    ASSERT_TRUE(s_.send("9\r"));  // raw keys again, the line kept
+    EXPECT_TRUE(s_.wait_for("     89.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
 
@@ -501,11 +502,11 @@ TEST_F(Terminal, ListInTheCurrentDirectoryIsNeverRun) {
     write_file(dir_ + "/list", "#!/bin/sh\ntouch list-ran\n", 0755);
     write_file(dir_ + "/pager.sh", "#!/bin/sh\necho \"$@\" > pager-ran\n", 0755);
     start_job(dir_ + "/pager.sh");
-    ASSERT_TRUE(session_send(s_, "\x1bOP"));  // F1
+    ASSERT_TRUE(s_.send("\x1bOP"));  // F1
     ASSERT_TRUE(wait_for_file(dir_ + "/pager-ran"));
-    ASSERT_TRUE(session_wait_for_mode(s_, false));
+    ASSERT_TRUE(s_.wait_for_mode(false));
     EXPECT_FALSE(path_exists(dir_ + "/list-ran"));
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
 
@@ -514,24 +515,24 @@ TEST_F(Terminal, ListInTheCurrentDirectoryIsNeverRun) {
 // second after which a long command shows its progress, CLRG shows it.
 TEST_F(Terminal, CtrlCDuringClrgIsHonouredAfterIt) {
     start_job();
-    ASSERT_TRUE(session_send(s_, "1 200000 STO 9 5 STO\r"));
-    ASSERT_TRUE(session_wait_for(s_, "\r\n0> "));
-    ASSERT_TRUE(session_wait_for_mode(s_, false));
-    ASSERT_TRUE(session_send(s_, "CLRG 7\r"));
-    ASSERT_TRUE(session_wait_for_mode(s_, true)) << "CLRG ended before Ctrl-C";
+    ASSERT_TRUE(s_.send("1 200000 STO 9 5 STO\r"));
+    ASSERT_TRUE(s_.wait_for("\r\n0> "));
+    ASSERT_TRUE(s_.wait_for_mode(false));
+    ASSERT_TRUE(s_.send("CLRG 7\r"));
+    ASSERT_TRUE(s_.wait_for_mode(true)) << "CLRG ended before Ctrl-C";
     // Held stopped while the key is typed, so the SIGINT arrives inside CLRG.
     ASSERT_EQ(kill(job_, SIGSTOP), 0);
     ASSERT_TRUE(wait_until_stopped(job_));
-    ASSERT_TRUE(session_canonical(s_)) << "CLRG ended before Ctrl-C";
-    ASSERT_TRUE(session_send_now(s_, "\x03"));
+    ASSERT_TRUE(s_.canonical()) << "CLRG ended before Ctrl-C";
+    ASSERT_TRUE(s_.send_now("\x03"));
     usleep(1500 * 1000);  // SIGINT is pending; the command's first second passes
     ASSERT_EQ(kill(job_, SIGCONT), 0);
-    EXPECT_TRUE(session_wait_for(s_, "\r  CLRG: ")) << shown();
-    EXPECT_TRUE(session_wait_for(s_, " of 200001 registers")) << shown();
-    EXPECT_TRUE(session_wait_for(s_, "\r\x1b[K** Interrupted **\r\n\r\n0> ")) << shown();  // 7 not pushed
-    ASSERT_TRUE(session_send(s_, "5 RCL 200000 RCL +\r"));
-    EXPECT_TRUE(session_wait_for(s_, "     0.00\r\n1> ")) << shown();  // every register cleared
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
+    EXPECT_TRUE(s_.wait_for("\r  CLRG: ")) << shown();
+    EXPECT_TRUE(s_.wait_for(" of 200001 registers")) << shown();
+    EXPECT_TRUE(s_.wait_for("\r\x1b[K** Interrupted **\r\n\r\n0> ")) << shown();  // 7 not pushed
+    ASSERT_TRUE(s_.send("5 RCL 200000 RCL +\r"));
+    EXPECT_TRUE(s_.wait_for("     0.00\r\n1> ")) << shown();  // every register cleared
+    ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
 

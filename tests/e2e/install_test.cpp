@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "e2e/terminal_session.h"
+#include "support/pty_session.h"
 #include "support/e2e_support.h"
 
 namespace {
@@ -64,11 +64,11 @@ class InstallTest : public ::testing::Test {
         ASSERT_EQ(status, 0) << said;
     }
     void TearDown() override {
-        session_end(s_);
+        s_.end();
         remove_temp_dir(dir_);
     }
     std::string dir_, prefix_, work_;
-    TerminalSession s_;
+    PtySession s_;
 };
 
 TEST_F(InstallTest, LaysDownProgramHelpFileAndManualPage) {
@@ -93,14 +93,14 @@ TEST_F(InstallTest, F1InADirectoryWithoutHelpFileShowsTheInstalledOne) {
     mkdir((dir_ + "/viewer").c_str(), 0755);
     std::string note = dir_ + "/viewer/shown";
     write_file(dir_ + "/viewer/list", "#!/bin/sh\nprintf '%s' \"$1\" > '" + note + "'\n", 0755);
-    ASSERT_TRUE(session_start(s_, prefix_ + "/bin/numbra", work_,
-                              {"TERM=xterm", "PATH=" + dir_ + "/viewer:/usr/bin:/bin", "HOME=" + dir_}));
-    ASSERT_TRUE(session_wait_for(s_, "0> "));
-    ASSERT_TRUE(session_send(s_, "\x1bOP"));
-    long deadline = session_now_ms() + 10000;
-    while (!path_exists(note) && session_now_ms() < deadline) session_read_some(s_, 20);
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
-    EXPECT_EQ(session_finish(s_), 0);
+    ASSERT_TRUE(s_.start(prefix_ + "/bin/numbra", work_,
+                         {"TERM=xterm", "PATH=" + dir_ + "/viewer:/usr/bin:/bin", "HOME=" + dir_}));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    ASSERT_TRUE(s_.send("\x1bOP"));
+    long deadline = pty_now_ms() + 10000;
+    while (!path_exists(note) && pty_now_ms() < deadline) s_.read_some(20);
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(s_.finish(), 0);
 
     std::string shown = read_file(note);
     ASSERT_NE(shown, "") << "the viewer never ran";

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "e2e/terminal_session.h"
+#include "support/pty_session.h"
 #include "support/e2e_support.h"
 
 namespace {
@@ -23,9 +23,9 @@ const char draw_start[] = "\r  FACT: ";
 int busy_factorial() {
     static int n = 0;
     if (n == 0) {
-        long start = session_now_ms();
+        long start = pty_now_ms();
         RunResult r = run_numbra("1075 PREC 20000 FACT\n");
-        long ms = session_now_ms() - start;
+        long ms = pty_now_ms() - start;
         EXPECT_EQ(r.status, 0);
         long scaled = 20000L * 3000 / (ms > 1 ? ms : 1);
         n = (int)(scaled < 100000 ? 100000 : scaled > 999999 ? 999999 : scaled);
@@ -43,7 +43,7 @@ std::string factorial_exponent(int n) {
 // Stops the program for a while once its long command has begun, so that
 // more than a second of wall-clock time passes inside the command however
 // fast the machine computes the factorial: the line goes by elapsed time.
-void hold_stopped(const TerminalSession &s, int ms) {
+void hold_stopped(const PtySession &s, int ms) {
     usleep(50 * 1000);
     kill(s.pid, SIGSTOP);
     usleep(ms * 1000);
@@ -57,15 +57,15 @@ class ProgressTest : public ::testing::Test {
         ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override {
-        session_end(s_);
+        s_.end();
         remove_temp_dir(dir_);
     }
     void start(const std::string &stdout_path = "") {
-        ASSERT_TRUE(session_start(s_, NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_},
-                                  stdout_path));
+        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, 25, 80,
+                             stdout_path));
     }
     std::string dir_;
-    TerminalSession s_;
+    PtySession s_;
 };
 
 std::string crlf(const std::string &text) {
@@ -119,54 +119,54 @@ std::string piped_result(const std::string &line) {
 
 TEST_F(ProgressTest, LongCommandShowsTheLineAfterASecondAndLeavesAPipedTranscript) {
     start();
-    ASSERT_TRUE(session_wait_for(s_, "0> "));
-    ASSERT_TRUE(session_send(s_, "2 SQRT\r"));
-    ASSERT_TRUE(session_wait_for(s_, "1> "));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    ASSERT_TRUE(s_.send("2 SQRT\r"));
+    ASSERT_TRUE(s_.wait_for("1> "));
     EXPECT_EQ(s_.shown.find("\x1b[K"), std::string::npos) << "a quick command shows no progress";
 
-    ASSERT_TRUE(session_send(s_, "CLST\r"));
-    ASSERT_TRUE(session_wait_for(s_, "0> "));
-    long sent = session_now_ms();
-    ASSERT_TRUE(session_send(s_, long_line() + "\r"));
-    ASSERT_TRUE(session_wait_for(s_, long_line() + "\r\n\r"));
+    ASSERT_TRUE(s_.send("CLST\r"));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    long sent = pty_now_ms();
+    ASSERT_TRUE(s_.send(long_line() + "\r"));
+    ASSERT_TRUE(s_.wait_for(long_line() + "\r\n\r"));
     size_t command_output = s_.seen;
     hold_stopped(s_, 1200);
-    ASSERT_TRUE(session_wait_for(s_, draw_start)) << ::testing::PrintToString(s_.shown);
-    EXPECT_GE(session_now_ms() - sent, 950) << "the line came before a second had passed";
+    ASSERT_TRUE(s_.wait_for(draw_start)) << ::testing::PrintToString(s_.shown);
+    EXPECT_GE(pty_now_ms() - sent, 950) << "the line came before a second had passed";
     size_t draw = s_.seen - (sizeof draw_start - 1);
-    ASSERT_TRUE(session_wait_for(s_, "\x1b[K"));
+    ASSERT_TRUE(s_.wait_for("\x1b[K"));
     std::string first_draw = s_.shown.substr(draw, s_.seen - draw);
     EXPECT_NE(first_draw.find(" of " + std::to_string(busy_factorial()) + " factors, "), std::string::npos)
         << first_draw;
     EXPECT_NE(first_draw.find("  (Ctrl-C stops)\x1b[K"), std::string::npos) << first_draw;
-    ASSERT_TRUE(session_wait_for(s_, "1> ", 60000));
+    ASSERT_TRUE(s_.wait_for("1> ", 60000));
 
     std::string shown = s_.shown.substr(command_output);
     EXPECT_EQ(without_progress(shown), crlf(piped_result(long_line())));
 
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
-    EXPECT_EQ(session_finish(s_), 0);
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(s_.finish(), 0);
 }
 
 TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     start();
-    ASSERT_TRUE(session_wait_for(s_, "0> "));
-    ASSERT_TRUE(session_send(s_, "1075 PREC 999999 FACT\r"));
-    ASSERT_TRUE(session_wait_for(s_, "1075 PREC 999999 FACT\r\n\r"));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    ASSERT_TRUE(s_.send("1075 PREC 999999 FACT\r"));
+    ASSERT_TRUE(s_.wait_for("1075 PREC 999999 FACT\r\n\r"));
     hold_stopped(s_, 1200);
-    ASSERT_TRUE(session_wait_for(s_, draw_start));
-    ASSERT_TRUE(session_wait_for(s_, "\x1b[K"));
-    ASSERT_TRUE(session_send_now(s_, "\x03"));
-    ASSERT_TRUE(session_wait_for(s_, "** Interrupted **\r\n"));
+    ASSERT_TRUE(s_.wait_for(draw_start));
+    ASSERT_TRUE(s_.wait_for("\x1b[K"));
+    ASSERT_TRUE(s_.send_now("\x03"));
+    ASSERT_TRUE(s_.wait_for("** Interrupted **\r\n"));
     // Only the terminal's own echo of the key (^C) may stand between the
     // last draw and the erase; the message starts on a cleared row.
     size_t message = s_.seen - std::string("** Interrupted **\r\n").size();
     size_t erase = s_.shown.rfind(erase_line, message);
     ASSERT_NE(erase, std::string::npos);
     EXPECT_EQ(erase + sizeof erase_line - 1, message);
-    ASSERT_TRUE(session_wait_for(s_, "     999,999.00\r\n1> "));
-    ASSERT_TRUE(session_send(s_, "QUIT\r"));
-    EXPECT_EQ(session_finish(s_), 0);
+    ASSERT_TRUE(s_.wait_for("     999,999.00\r\n1> "));
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(s_.finish(), 0);
 }
 
 TEST_F(ProgressTest, NothingWhenStandardOutputIsNoTerminal) {
@@ -175,8 +175,8 @@ TEST_F(ProgressTest, NothingWhenStandardOutputIsNoTerminal) {
     // No raw mode without a terminal on standard output: the lines go
     // through the terminal's own line input. SHOWS ends its listing with a
     // newline, so the long command starts where a line could be drawn.
-    ASSERT_TRUE(session_send_now(s_, "1 SHOWS DROP " + long_line() + "\nQUIT\n"));
-    EXPECT_EQ(session_finish(s_, 60000), 0);
+    ASSERT_TRUE(s_.send_now("1 SHOWS DROP " + long_line() + "\nQUIT\n"));
+    EXPECT_EQ(s_.finish(60000), 0);
     std::ifstream in(out_path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();

@@ -5,32 +5,26 @@
 // calculator still running at the end of a test is killed.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
-#include <poll.h>
-#include <pty.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
-#include <utmp.h>
 
 #include "support/e2e_support.h"
+#include "support/editor_keys.h"
+#include "support/pty_session.h"
+#include "support/tmux_session.h"
 
 namespace {
 
 const char up[] = "\x1b[A", down[] = "\x1b[B", left[] = "\x1b[D", home[] = "\x1b[H";
 const char insert[] = "\x1b[2~", f1[] = "\x1bOP";
 
-long now_ms() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
-}
+long now_ms() { return pty_now_ms(); }
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,82 +48,29 @@ class PtyTest : public ::testing::Test {
     }
 
     void TearDown() override {
-        if (pid_ > 0) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (master_ >= 0) close(master_);
-        if (slave_ >= 0) close(slave_);
+        s_.end();
         remove_temp_dir(dir_);
     }
 
-    // Starts the calculator on a new 80 x 25 pseudo-terminal. The test keeps
-    // the terminal's slave side open to read its settings after the end.
-    void start() {
-        struct winsize size = {25, 80, 0, 0};
-        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
-        ASSERT_EQ(tcgetattr(slave_, &before_), 0);
-        pid_ = fork();
-        ASSERT_GE(pid_, 0);
-        if (pid_ == 0) {
-            close(master_);
-            if (login_tty(dup(slave_)) != 0 || chdir(dir_.c_str()) != 0) _exit(126);
-            std::vector<char *> envp;
-            for (std::string &e : env_) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            char *argv[] = {binary_.data(), nullptr};
-            execve(binary_.c_str(), argv, envp.data());
-            _exit(127);
-        }
+    // Starts the calculator (binary_) on a new pseudo-terminal, 80 x 25 unless told.
+    void start(int cols = 80, int rows = 25) {
+        ASSERT_TRUE(s_.start(binary_, dir_, env_, rows, cols));
         ASSERT_TRUE(wait_for("0> "));
     }
 
-    // Reads output until text appears after position from (default: after
-    // the last match) or the deadline passes.
-    bool wait_for(const std::string &text, int timeout_ms = 10000) {
-        long deadline = now_ms() + timeout_ms;
-        for (;;) {
-            size_t at = out_.find(text, seen_);
-            if (at != std::string::npos) {
-                seen_ = at + text.size();
-                return true;
-            }
-            long left = deadline - now_ms();
-            if (left <= 0) return false;
-            if (!read_some((int)left)) return false;
-        }
-    }
-
-    bool read_some(int timeout_ms) {
-        struct pollfd p = {master_, POLLIN, 0};
-        int ready = poll(&p, 1, timeout_ms);
-        if (ready < 0 && errno == EINTR) return true;
-        if (ready <= 0) return false;
-        char buf[4096];
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return false;
-        out_.append(buf, (size_t)n);
-        return true;
-    }
+    // Reads output until text appears after the last match or the deadline passes.
+    bool wait_for(const std::string &text, int timeout_ms = 10000) { return s_.wait_for(text, timeout_ms); }
 
     // Everything shown from the last match on, read for a moment.
-    std::string drain(int ms = 200) {
-        long deadline = now_ms() + ms;
-        while (now_ms() < deadline) read_some((int)(deadline - now_ms()));
-        return out_.substr(seen_);
-    }
+    std::string drain(int ms = 200) { return s_.drain(ms); }
 
-    // Waits until the calculator reads keys in raw mode, so that no key is
-    // taken by the terminal's line editing (Ctrl-R reprints there).
-    void wait_for_raw_mode(int timeout_ms = 10000) {
-        long deadline = now_ms() + timeout_ms;
-        while ((settings().c_lflag & ICANON) && now_ms() < deadline) usleep(1000);
-        EXPECT_EQ(settings().c_lflag & ICANON, 0u) << "raw mode never came";
-    }
-
+    // Sends keys once the calculator reads them raw, so that no key is taken
+    // by the terminal's line editing (Ctrl-R reprints there).
     void send(const std::string &bytes) {
-        if (!plain_lines_) wait_for_raw_mode();
-        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size());
+        if (!plain_lines_) {
+            EXPECT_TRUE(s_.wait_for_mode(false, 10000)) << "raw mode never came";
+        }
+        ASSERT_TRUE(s_.send_now(bytes));
     }
 
     // Sends a line and waits for the prompt after it; the top of the stack
@@ -138,44 +79,28 @@ class PtyTest : public ::testing::Test {
         send(keys);
         std::string expected = "    " + top + "\r\n" + std::to_string(depth) + "> ";
         EXPECT_TRUE(wait_for(expected)) << "keys " << ::testing::PrintToString(keys)
-                                        << " output " << ::testing::PrintToString(out_);
+                                        << " output " << ::testing::PrintToString(s_.shown);
     }
 
     // Waits for the end of the calculator; its exit status, or -1 after a kill.
-    int finish(int timeout_ms = 10000) {
-        long deadline = now_ms() + timeout_ms;
-        int status = 0;
-        for (;;) {
-            pid_t r = waitpid(pid_, &status, WNOHANG);
-            if (r == pid_) break;
-            if (now_ms() > deadline) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, nullptr, 0);
-                pid_ = -1;
-                return -1;
-            }
-            read_some(20);
-        }
-        pid_ = -1;
-        drain(50);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    int finish(int timeout_ms = 10000) { return s_.finish(timeout_ms); }
 
     struct termios settings() {
         struct termios t = {};
-        EXPECT_EQ(tcgetattr(slave_, &t), 0);
+        EXPECT_EQ(tcgetattr(s_.slave, &t), 0);
         return t;
     }
 
     void expect_settings_as_before() {
         struct termios after = settings();
-        EXPECT_EQ(after.c_iflag, before_.c_iflag);
-        EXPECT_EQ(after.c_oflag, before_.c_oflag);
-        EXPECT_EQ(after.c_cflag, before_.c_cflag);
-        EXPECT_EQ(after.c_lflag, before_.c_lflag);
-        EXPECT_EQ(std::memcmp(after.c_cc, before_.c_cc, sizeof after.c_cc), 0);
-        EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before_));
-        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before_));
+        const struct termios &before = s_.before;
+        EXPECT_EQ(after.c_iflag, before.c_iflag);
+        EXPECT_EQ(after.c_oflag, before.c_oflag);
+        EXPECT_EQ(after.c_cflag, before.c_cflag);
+        EXPECT_EQ(after.c_lflag, before.c_lflag);
+        EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof after.c_cc), 0);
+        EXPECT_EQ(cfgetispeed(&after), cfgetispeed(&before));
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
     }
 
     void quit() {
@@ -198,12 +123,8 @@ class PtyTest : public ::testing::Test {
     std::string binary_ = NUMBRA_BINARY;
     std::string dir_;
     std::vector<std::string> env_;
-    int master_ = -1, slave_ = -1;
-    pid_t pid_ = -1;
-    struct termios before_ = {};
+    PtySession s_;
     bool plain_lines_ = false;  // the terminal is expected to stay in its normal mode
-    std::string out_;
-    size_t seen_ = 0;
 };
 
 TEST_F(PtyTest, OverwriteAtStartInsertAfterInsertKey) {
@@ -211,24 +132,26 @@ TEST_F(PtyTest, OverwriteAtStartInsertAfterInsertKey) {
     line_gives(std::string("123") + home + "9\r", " 923.00", 1);
     line_gives(std::string(insert) + "123\x1bOH" "9\r", " 9,123.00", 2);
     // Insert mode shows a block cursor; the terminal's own shape comes back at the end.
-    EXPECT_NE(out_.find("\x1b[1 q"), std::string::npos);
+    EXPECT_NE(s_.shown.find("\x1b[1 q"), std::string::npos);
     // Ctrl-A goes back to overwrite mode, Ctrl-B to the start of the line.
     line_gives(std::string("\x01") + "45\x02" "6\r", " 65.00", 3);
-    EXPECT_NE(out_.find("\x1b[3 q"), std::string::npos);
+    EXPECT_NE(s_.shown.find("\x1b[3 q"), std::string::npos);
     quit();
-    EXPECT_EQ(out_.substr(out_.size() - 5), "\x1b[0 q");
+    EXPECT_EQ(s_.shown.substr(s_.shown.size() - 5), "\x1b[0 q");
     expect_settings_as_before();
 }
 
 TEST_F(PtyTest, RawModeOnlyWhileWaitingForKeys) {
     start();
+    // The prompt is written just before the editor sets raw mode.
+    ASSERT_TRUE(s_.wait_for_mode(false, 10000));
     struct termios editing = settings();
     EXPECT_EQ(editing.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(editing.c_iflag & (IXON | ICRNL), 0u);
     quit();
     expect_settings_as_before();
     // No cursor shape was set, so none is restored.
-    EXPECT_EQ(out_.find("\x1b[0 q"), std::string::npos);
+    EXPECT_EQ(s_.shown.find("\x1b[0 q"), std::string::npos);
 }
 
 TEST_F(PtyTest, HistoryWalk) {
@@ -291,9 +214,9 @@ TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
     EXPECT_NE(log.find(" icanon"), std::string::npos) << log;
     EXPECT_NE(log.find(" echo "), std::string::npos) << log;
     // The screen and the cursor were saved before the viewer and given back after it.
-    size_t saved = out_.find("\x1b" "7\x1b[?1049h");
-    size_t shown = out_.find("VIEWER SCREEN");
-    size_t back = out_.find("\x1b[?1049l\x1b" "8");
+    size_t saved = s_.shown.find("\x1b" "7\x1b[?1049h");
+    size_t shown = s_.shown.find("VIEWER SCREEN");
+    size_t back = s_.shown.find("\x1b[?1049l\x1b" "8");
     EXPECT_LT(saved, shown);
     EXPECT_LT(shown, back);
     EXPECT_NE(back, std::string::npos);
@@ -301,12 +224,63 @@ TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
     expect_settings_as_before();
 }
 
+// F1 on a command name: less (here a stand-in noting its arguments) is
+// told to start at the command's entry; elsewhere it gets the file alone.
+TEST_F(PtyTest, F1OnACommandNameStartsLessAtItsEntry) {
+    write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
+    write_file(dir_ + "/bin/less",
+               "#!/bin/sh\n"
+               "printf '%s|' \"$@\" >> \"" + dir_ + "/less.log\"\n"
+               "printf '\\n' >> \"" + dir_ + "/less.log\"\n"
+               "printf 'VIEWER SCREEN\\n'\n",
+               0755);
+    start();
+    struct {
+        const char *keys;
+        const char *arguments;
+    } cases[] = {
+        {"2 sqrt", "+/^  SQRT  |numbra.hlp|"},            // just after the name
+        {"<Home><Right><Right><Right>", "+/^  SQRT  |numbra.hlp|"},  // on it
+        {"<End> ", "+/^  SQRT  |numbra.hlp|"},            // after the blank that follows
+        {"<Home>", "numbra.hlp|"},                        // on the number: no command
+        {"<^X>2 3+", "+/^  [+]  |numbra.hlp|"},           // an operator
+        {"<^X>dr<Tab>", "+/^  DROP  |numbra.hlp|"},       // after a completion
+    };
+    std::string expected;
+    for (const auto &c : cases) {
+        std::string keys;
+        for (const std::string &token : key_tokens(c.keys)) keys += xterm_bytes(token);
+        send(keys + f1);
+        ASSERT_TRUE(wait_for("VIEWER SCREEN")) << c.keys;
+        ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8")) << c.keys;
+        expected += std::string(c.arguments) + "\n";
+        EXPECT_EQ(read_file(dir_ + "/less.log"), expected) << c.keys;
+    }
+    // The line was kept through it all: DROP with an empty stack does nothing.
+    line_gives("5\r", " 5.00", 1);
+    quit();
+}
+
+// Tab at the terminal completes; a tab in piped input stays a separator.
+TEST_F(PtyTest, TabCompletesACommandName) {
+    start();
+    send("5 fa\t");
+    ASSERT_TRUE(wait_for("5 fact "));
+    line_gives("\r", " 120.00", 1);
+    send("12 sq\t\t");  // SQR and SQRT: extended, then listed under the line
+    ASSERT_TRUE(wait_for("SQR   SQRT\r\r\n\r1> 12 sqr\x1b[K"));  // the terminal adds a CR to each LF
+    line_gives("\r", " 144.00", 2);
+    quit();
+    RunResult piped = run_numbra("5\tfa\n2\t3+\n");
+    EXPECT_NE(piped.out.find("1> 2\t3+\n     5.00\n2> "), std::string::npos) << piped.out;
+}
+
 TEST_F(PtyTest, F1WithoutAnyViewerShowsNothing) {
     env_[1] = "PATH=" + dir_ + "/bin";  // no list, less or more there
     start();
     send(std::string("5") + f1);
     line_gives("6\r", " 56.00", 1);
-    EXPECT_EQ(out_.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(s_.shown.find("\x1b[?1049h"), std::string::npos);
     quit();
 }
 
@@ -334,16 +308,16 @@ TEST_F(PtyTest, F1WithoutAHelpFileSaysSoAndEditingGoesOn) {
     ASSERT_TRUE(wait_for("** Help file numbra.hlp not found **"));
     line_gives("3\r", " 13.00", 1);
     EXPECT_FALSE(path_exists(dir_ + "/list.log"));
-    EXPECT_EQ(out_.find("\x1b[?1049h"), std::string::npos);
+    EXPECT_EQ(s_.shown.find("\x1b[?1049h"), std::string::npos);
     quit();
 }
 
 TEST_F(PtyTest, ClsClearsTheScreen) {
     start();
     line_gives("1 CLS\r", " 1.00", 1);
-    size_t clear = out_.find("\x1b[H\x1b[2J");
+    size_t clear = s_.shown.find("\x1b[H\x1b[2J");
     ASSERT_NE(clear, std::string::npos);
-    EXPECT_EQ(out_.substr(clear), "\x1b[H\x1b[2J     1.00\r\n1> ");
+    EXPECT_EQ(s_.shown.substr(clear), "\x1b[H\x1b[2J     1.00\r\n1> ");
     quit();
 }
 
@@ -351,10 +325,10 @@ TEST_F(PtyTest, SignalWhileEditingRestoresTheTerminal) {
     start();
     send(insert);
     ASSERT_TRUE(wait_for("\x1b[1 q"));
-    kill(pid_, SIGTERM);
+    kill(s_.pid, SIGTERM);
     EXPECT_EQ(finish(), 128 + SIGTERM);
     expect_settings_as_before();
-    EXPECT_EQ(out_.substr(out_.size() - 5), "\x1b[0 q");
+    EXPECT_EQ(s_.shown.substr(s_.shown.size() - 5), "\x1b[0 q");
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
@@ -371,8 +345,8 @@ TEST_F(PtyTest, LineFeedTypedAheadIsEnter) {
 TEST_F(PtyTest, HangupEndsLikeQuit) {
     start();
     send("4");
-    close(master_);
-    master_ = -1;
+    close(s_.master);
+    s_.master = -1;
     int status = finish();
     EXPECT_TRUE(status == 0 || status == 128 + SIGHUP) << status;
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
@@ -386,8 +360,8 @@ TEST_F(PtyTest, DumbTerminalGetsPlainLines) {
     send("2 3+\r");
     ASSERT_TRUE(wait_for("     5.00\r\n1> "));
     // The terminal echoed the line itself; the calculator wrote no sequence.
-    EXPECT_NE(out_.find("2 3+\r\n"), std::string::npos);
-    EXPECT_EQ(out_.find('\x1b'), std::string::npos);
+    EXPECT_NE(s_.shown.find("2 3+\r\n"), std::string::npos);
+    EXPECT_EQ(s_.shown.find('\x1b'), std::string::npos);
     quit();
     expect_settings_as_before();
 }
@@ -410,37 +384,26 @@ namespace {
 class TmuxScreenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux not installed";
+        if (!TmuxSession::available()) {
+            if (std::getenv("CI")) FAIL() << "tmux is needed in CI";
+            GTEST_SKIP() << "tmux not installed";
+        }
         dir_ = new_temp_dir();
         ASSERT_FALSE(dir_.empty());
         mkdir((dir_ + "/bin").c_str(), 0755);
-        socket_ = "numbra-test-" + std::to_string(getpid());
-        unsetenv("TMUX");  // a server of its own, also when the tests run inside tmux
     }
     void TearDown() override {
-        if (dir_.empty()) return;
-        tmux("kill-server");
-        remove_temp_dir(dir_);
+        if (!dir_.empty()) remove_temp_dir(dir_);
     }
 
-    std::string tmux(const std::string &args) {
-        std::string command = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
-        std::string out;
-        if (FILE *p = popen(command.c_str(), "r")) {
-            char buf[4096];
-            size_t n;
-            while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-            pclose(p);
-        }
-        return out;
-    }
+    std::string tmux(const std::string &args) { return tmux_.run(args); }
 
     void start(const std::string &path) {
-        tmux("new-session -d -s calc -x 80 -y 25 \"cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" +
-             path + "' TERM=screen '" NUMBRA_BINARY "'\"");
+        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" + path +
+                                "' TERM=screen '" NUMBRA_BINARY "'"));
     }
 
-    std::string screen() { return tmux("capture-pane -p -t calc"); }
+    std::string screen() { return tmux_.screen(); }
     std::string cursor() { return tmux("display -p -t calc '#{cursor_x},#{cursor_y}'"); }
 
     bool wait_screen(const std::string &text, int timeout_ms = 10000) {
@@ -472,7 +435,8 @@ class TmuxScreenTest : public ::testing::Test {
         tmux("send-keys -t calc QUIT Enter");
     }
 
-    std::string dir_, socket_;
+    std::string dir_;
+    TmuxSession tmux_;
 };
 
 TEST_F(TmuxScreenTest, ViewerThatScrollsTheScreen) {
@@ -493,6 +457,26 @@ TEST_F(TmuxScreenTest, LessOnTheRealHelpFile) {
     write_file(dir_ + "/numbra.hlp", help, 0644);
     start("/usr/bin:/bin");
     check_round_trip("user's manual", "q");
+}
+
+// F1 just after a command name: less opens the help file with that
+// command's entry on its top row.
+TEST_F(TmuxScreenTest, LessStartsAtTheEntryOfTheCommandBeforeTheCursor) {
+    if (access("/usr/bin/less", X_OK) != 0) GTEST_SKIP() << "less not installed";
+    write_file(dir_ + "/numbra.hlp", read_file(std::string(NUMBRA_TEST_DATA) + "/../../numbra.hlp"), 0644);
+    start("/usr/bin:/bin");
+    ASSERT_TRUE(wait_screen("0>"));
+    for (const char *name : {"SQRT", "\\", "CLST", "^"}) {
+        tmux("send-keys -t calc C-x \\; send-keys -t calc -l '2 " + std::string(name) +
+             "' \\; send-keys -t calc F1");
+        std::string entry = "  " + std::string(name) + "  ";
+        long deadline = now_ms() + 10000;
+        while (screen().rfind(entry, 0) != 0 && now_ms() < deadline) usleep(20 * 1000);
+        EXPECT_EQ(screen().rfind(entry, 0), 0u) << name << "\n" << screen();
+        tmux("send-keys -t calc q");
+        EXPECT_TRUE(wait_screen("0> 2 ")) << screen();
+    }
+    tmux("send-keys -t calc C-x QUIT Enter");
 }
 
 }  // namespace

@@ -137,4 +137,32 @@ TEST(CommandDocs, ManualPageLimitsAreTheProgramsLimits) {
               std::string::npos);
 }
 
+// The editing keys: every key of the help file's table is described in the
+// manual page too, under the same name, Tab and F1 among them.
+TEST(CommandDocs, EditingKeysAreInBothDocuments) {
+    std::vector<std::string> help_keys;
+    bool inside = false, table = false;
+    for (const std::string &line : lines_of("numbra.hlp")) {
+        if (line.rfind("11. EDITING KEYS", 0) == 0) inside = true;
+        else if (line.rfind("12. ", 0) == 0) inside = false;
+        if (!inside) continue;
+        if (line.rfind("  Enter ", 0) == 0) table = true;
+        if (table && line.empty()) break;
+        if (table && line.size() > 2 && line[2] != ' ')  // not a description's continuation
+            help_keys.push_back(line.substr(2, line.find("  ", 2) - 2));
+    }
+    std::set<std::string> man_keys;
+    bool after_tp = false;
+    for (const std::string &line : lines_of("numbra.1")) {
+        if (line.rfind(".SH", 0) == 0) inside = line == ".SH EDITING KEYS";
+        if (!inside) continue;
+        if (after_tp) man_keys.insert(unescape_roff(line));
+        after_tp = line.rfind(".TP", 0) == 0;
+    }
+    ASSERT_GE(help_keys.size(), 12u);
+    for (const std::string &key : help_keys) EXPECT_TRUE(man_keys.count(key)) << key << " is missing from numbra.1";
+    for (const char *key : {"Tab", "F1"})
+        EXPECT_NE(std::find(help_keys.begin(), help_keys.end(), key), help_keys.end()) << key;
+}
+
 }  // namespace

@@ -1,6 +1,8 @@
 // Finding the help file and the viewer for F1, and running the viewer with
 // fork and exec: the search order, PAGER split into words without a shell,
-// a program that cannot start giving way to the next one.
+// a program that cannot start giving way to the next one, less and more
+// started at a command's entry; and which terminals, known by their
+// environment, rewrap their rows on a resize.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,7 +12,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <regex.h>
+#include <vector>
+
 #include "platform/launcher.h"
+#include "platform/terminal.h"
+#include "shell/command_table.h"
 
 namespace {
 
@@ -134,6 +141,87 @@ TEST_F(HelpViewerTest, KeyboardInterruptDuringTheViewerIsTheViewers) {
     struct sigaction now;
     sigaction(SIGINT, nullptr, &now);
     EXPECT_NE(now.sa_handler, SIG_IGN);  // the old disposition is back
+}
+
+TEST_F(HelpViewerTest, LessAndMoreStartAtTheCommandsEntry) {
+    script(dir_ + "/bin/list");
+    script(dir_ + "/bin/pager");
+    script(dir_ + "/bin/more");
+    script(dir_ + "/bin/less");
+    setenv("PAGER", "less -R", 1);
+    EXPECT_EQ(help_viewers("h.hlp", "SQRT"), (Lists{{dir_ + "/bin/list", "h.hlp"},
+                                                     {dir_ + "/bin/less", "-R", "+/^  SQRT  ", "h.hlp"},
+                                                     {dir_ + "/bin/less", "+/^  SQRT  ", "h.hlp"},
+                                                     {dir_ + "/bin/more", "+/^  SQRT  ", "h.hlp"}}));
+    // Known by the program a link runs; other pagers get the file alone.
+    ASSERT_EQ(symlink((dir_ + "/bin/less").c_str(), (dir_ + "/bin/pg").c_str()), 0);
+    setenv("PAGER", "pg", 1);
+    EXPECT_EQ(help_viewers("h.hlp", "DUP")[1], (std::vector<std::string>{dir_ + "/bin/pg", "+/^  DUP  ", "h.hlp"}));
+    setenv("PAGER", "pager", 1);
+    EXPECT_EQ(help_viewers("h.hlp", "DUP")[1], (std::vector<std::string>{dir_ + "/bin/pager", "h.hlp"}));
+}
+
+// Every command's pattern, read as a basic and as an extended regular
+// expression (less and more use one or the other), first matches a line
+// that describes the command: its line in the list of commands (section 7),
+// or for SCI, FIX and PREC the fuller one in the sections before.
+TEST(HelpEntryPattern, FindsEveryCommandsEntryInTheHelpFile) {
+    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/../../numbra.hlp");
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    ASSERT_GT(lines.size(), 100u);
+    size_t section = 0, next_section = 0;
+    for (size_t l = 0; l < lines.size(); l++) {
+        if (lines[l].rfind("7. COMMANDS", 0) == 0) section = l;
+        if (lines[l].rfind("8. ", 0) == 0) next_section = l;
+    }
+    ASSERT_LT(section, next_section);  // the list of commands is there
+    for (int i = 0; i < command_count; i++) {
+        std::string name = command_table[i].name;
+        std::string pattern = help_entry_pattern(name);
+        for (int flags : {0, REG_EXTENDED}) {
+            regex_t re;
+            ASSERT_EQ(regcomp(&re, pattern.c_str(), flags | REG_NOSUB), 0) << pattern;
+            size_t first = lines.size();
+            for (size_t l = 0; l < lines.size() && first == lines.size(); l++)
+                if (regexec(&re, lines[l].c_str(), 0, nullptr, 0) == 0) first = l;
+            regfree(&re);
+            ASSERT_LT(first, lines.size()) << name << " not found by " << pattern;
+            EXPECT_EQ(lines[first].substr(0, name.size() + 3), "  " + name + " ") << pattern << " flags " << flags;
+            EXPECT_LT(first, next_section) << name;
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Terminals that rewrap their rows on a resize are known by what they set.
+TEST(Terminal, RewrappingTerminalsAreKnownByTheirEnvironment) {
+    struct {
+        const char *variable;
+        const char *value;
+        const char *term;
+        int rewraps;
+    } cases[] = {
+        {nullptr, nullptr, "xterm", 0},          {nullptr, nullptr, "linux", 0},
+        {"TMUX", "/tmp/tmux-0/default", "screen", 1}, {nullptr, nullptr, "tmux-256color", 1},
+        {"STY", "1.pts-0.host", "screen", 1},    {"VTE_VERSION", "7000", "xterm-256color", 1},
+        {nullptr, nullptr, "xterm-kitty", 1},
+    };
+    const char *names[] = {"TMUX", "STY", "VTE_VERSION", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "WT_SESSION", "TERM"};
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char *n : names)
+        if (const char *v = std::getenv(n)) saved.push_back({n, v});
+    for (const auto &c : cases) {
+        for (const char *n : names) unsetenv(n);
+        if (c.variable) setenv(c.variable, c.value, 1);
+        setenv("TERM", c.term, 1);
+        EXPECT_EQ(terminal_rewraps_on_resize(), c.rewraps) << c.term << " " << (c.variable ? c.variable : "");
+    }
+    for (const char *n : names) unsetenv(n);
+    for (const auto &[n, v] : saved) setenv(n.c_str(), v.c_str(), 1);
 }
 
 }  // namespace

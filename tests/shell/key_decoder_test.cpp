@@ -80,3 +80,26 @@ std::string decode_name(const ::testing::TestParamInfo<DecodeCase> &info) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, Decode, ::testing::ValuesIn(decode_cases), decode_name);
 }  // namespace
+
+namespace {
+
+// A resize reported between keys is a key of its own; one reported inside
+// a sequence waits until the sequence is read.
+int next_with_resize(void *context, int timeout_ms) {
+    FedBytes *fed = static_cast<FedBytes *>(context);
+    if (fed->next < fed->bytes.size() && fed->bytes[fed->next] == 'W' && timeout_ms < 0) {
+        fed->next++;
+        return byte_resized;
+    }
+    return next_fed_byte(context, timeout_ms);
+}
+
+TEST(KeyDecoder, ResizeBetweenKeysIsAKey) {
+    FedBytes fed{"aW\x1b[Db"};
+    ByteSource source{next_with_resize, &fed, -1};
+    std::vector<int> keys;
+    for (int key; (key = decode_key(&source)) >= 0;) keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<int>{'a', key_window_resized, key_left, 'b'}));
+}
+
+}  // namespace
