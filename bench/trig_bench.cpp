@@ -7,8 +7,9 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "functions/circular.h"
 #include "functions/constants.h"
-#include "functions/trig.h"
+#include "functions/inverse_circular.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
 

@@ -5,21 +5,12 @@
 # when any run reports an invalid access, a use of an uninitialised value
 # or a leak, or does not finish in time.
 # usage: tools/valgrind_e2e.sh [BUILD_DIR]   (default: build)
-# The program must be linked dynamically, so that valgrind can follow its
-# heap: NUMBRA_BINARY names it when BUILD_DIR's is the static one
-# (a build configured with -DNUMBRA_STATIC=OFF makes a dynamic one).
 # KEEP=1 keeps the inputs and the valgrind logs in the temporary folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-binary="${NUMBRA_BINARY:-$(cd "$build" && pwd)/numbra}"
-binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
+binary="$(cd "$build" && pwd)/numbra"
 [ -x "$binary" ] || { echo "no program at $binary"; exit 2; }
-linkage="$(ldd "$binary" 2>&1 || true)"
-if [[ "$linkage" == *"not a dynamic executable"* ]]; then
-  echo "$binary is linked statically: valgrind cannot follow its heap (build with -DNUMBRA_STATIC=OFF)"
-  exit 2
-fi
 command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 2; }
 work="$(mktemp -d)"
 trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT

@@ -5,7 +5,9 @@
 #include "arith/precision.h"
 #include "commands/frames.h"
 #include "functions/constants.h"
-#include "functions/log_exp.h"
+#include "functions/exponential.h"
+#include "functions/logarithm.h"
+#include "functions/power.h"
 #include "functions/roots.h"
 
 // y x ^: the power rounded half-up to the precision, the only function

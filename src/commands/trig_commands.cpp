@@ -1,7 +1,8 @@
 #include "commands/function_commands.h"
 
 #include "commands/frames.h"
-#include "functions/trig.h"
+#include "functions/circular.h"
+#include "functions/inverse_circular.h"
 
 static int sine() { return work_sin_cos(0); }
 static int cosine() { return work_sin_cos(1); }

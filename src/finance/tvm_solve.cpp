@@ -2,89 +2,33 @@
 
 #include <cstring>
 
-#include "arith/add_subtract.h"
-#include "arith/divide.h"
-#include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
-#include "functions/log_exp.h"
+#include "functions/exponential.h"
+#include "functions/formula.h"
+#include "functions/logarithm.h"
+#include "functions/power.h"
 #include "functions/roots.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "store/record_file.h"
 
-// Every step below writes its result into W2. An operand is either the
-// result of the step just before (`last`, at the full working length), a
-// value read back from its register (`reg`, cut to `precision` digits when it
-// was put there), a small integer (`num`), or what the work register already
-// holds (`kept`). The order of the steps and the choice of operands decide
-// the last digits of every result, so each formula is written out as the
-// steps it takes.
+// Every step below writes its result into W2 (functions/formula.h). An
+// operand is either the result of the step just before (`w2()`, at the full
+// working length), a value read back from its register (`reg`, cut to
+// `precision` digits when it was put there), a small integer, or what the
+// work register already holds (`w0()`, `w1()`). The order of the steps and
+// the choice of operands decide the last digits of every result, so each
+// formula is written out as the steps it takes.
 
-namespace {
-// One operand of a step, loaded into W1 (the left one) or W0 (the right one).
-struct Term {
-    enum Kind : uint8_t { last_result, register_value, integer, kept } kind;
-    int32_t value;
-    bool magnitude;  // made positive once loaded
-};
-}  // namespace
-
-constexpr Term last{Term::last_result, 0, false};
-constexpr Term kept{Term::kept, 0, false};
-static constexpr Term reg(int32_t r) { return {Term::register_value, r, false}; }
-static constexpr Term num(int32_t n) { return {Term::integer, n, false}; }
-static constexpr Term magnitude(Term t) { return {t.kind, t.value, true}; }
+// Register r of REG.VAR as an operand.
+static Operand reg(int32_t r) { return fetched(work_from_register, r); }
 
 static bool is_zero(int k) { return work_register(k).sign == sign_zero; }
 
-static void make_positive(int k) {
-    if (!is_zero(k)) work_register(k).sign = sign_plus;
-}
-
-static void load(int k, Term t) {
-    switch (t.kind) {
-    case Term::last_result: work_copy(2, k); break;
-    case Term::register_value: work_from_register(t.value, k); break;
-    case Term::integer: work_set_integer(k, t.value); break;
-    case Term::kept: break;
-    }
-    if (t.magnitude) make_positive(k);
-}
-
-// W2 = y op x, y in W1 and x in W0.
-[[nodiscard]] static int binary(int (*op)(), Term y, Term x) {
-    load(1, y);
-    load(0, x);
-    return op();
-}
-[[nodiscard]] static int plus(Term y, Term x) { return binary(work_add, y, x); }
-[[nodiscard]] static int minus(Term y, Term x) { return binary(work_subtract, y, x); }
-[[nodiscard]] static int times(Term y, Term x) { return binary(work_multiply, y, x); }
-[[nodiscard]] static int over(Term y, Term x) { return binary(work_divide, y, x); }
-// W2 = base^exponent.
-[[nodiscard]] static int power(Term base, Term exponent) { return binary(work_power, base, exponent); }
-
-// W2 = f(x), x in W0.
-[[nodiscard]] static int unary(int (*f)(), Term x) {
-    load(0, x);
-    return f();
-}
-[[nodiscard]] static int ln_of(Term x) { return unary(work_ln, x); }
-[[nodiscard]] static int exp_of(Term x) { return unary(work_exp, x); }
-[[nodiscard]] static int reciprocal_of(Term x) { return unary(work_reciprocal, x); }
-
-// Steps on the result itself; each gives 1, so they chain with the others.
+// Stores the result in register r; gives 1, so it chains with the steps.
 static int put(int32_t r) {
     work_to_register(2, r);
-    return 1;
-}
-static int negated() {
-    work_register(2).sign = flip_sign(work_register(2).sign);
-    return 1;
-}
-static int made_positive() {
-    make_positive(2);
     return 1;
 }
 
@@ -101,64 +45,63 @@ static int made_positive() {
 
 // G = (i + 1)^N - 1 into register 7, from i + 1 as the last result.
 [[nodiscard]] static int growth_from_rate_plus_one() {
-    return power(last, reg(reg_n)) && minus(last, num(1)) && put(reg_growth);
+    return step(work_power, w2(), reg(reg_n)) && difference(w2(), integer(1)) && put(reg_growth);
 }
 
 // k = 1/i (end) or (i + 1)/i (beginning) into register 8, then P = k PMT
 // into register 9; i from register 6.
 [[nodiscard]] static int factor_and_payment() {
-    bool factor = be_mode ? reciprocal_of(reg(reg_rate))
-                          : plus(reg(reg_rate), num(1)) && over(last, reg(reg_rate));
-    return factor && put(reg_factor) && times(last, reg(reg_pmt)) && put(reg_payment);
+    bool factor = be_mode ? apply(work_reciprocal, reg(reg_rate))
+                          : sum(reg(reg_rate), integer(1)) && quotient(w2(), reg(reg_rate));
+    return factor && put(reg_factor) && product(w2(), reg(reg_pmt)) && put(reg_payment);
 }
 
 // G, k and P at the rate i in register 6.
 [[nodiscard]] static int growth_factor_and_payment() {
-    return plus(reg(reg_rate), num(1)) && growth_from_rate_plus_one() && factor_and_payment();
+    return sum(reg(reg_rate), integer(1)) && growth_from_rate_plus_one() && factor_and_payment();
 }
 
 // The rate per payment period from I, CF and PF into register 6, then G, k
 // and P: discrete i = (1 + (I/100)/CF)^(CF/PF) - 1, continuous
 // i = e^((I/100)/PF) - 1.
 [[nodiscard]] static int prepare() {
-    load(0, reg(reg_i));
+    work_from_register(reg_i, 0);
     if (is_zero(0)) return fail(msg_rate_zero);
     if (!shift_decimal(0, -2)) return 0;
-    work_to_register(0, reg_rate);  // r = I/100, also kept in W1
-    work_copy(0, 1);
+    work_to_register(0, reg_rate);  // r = I/100, left in W0 for the first step
     bool rate_plus_one =
-        cd_mode ? over(kept, num(CF)) && plus(last, num(1)) && put(reg_rate)  // b = r/CF + 1
-                      && over(num(CF), num(PF)) && power(reg(reg_rate), last)  // d = b^(CF/PF)
-                : over(kept, num(PF)) && exp_of(last);                         // d = e^(r/PF)
-    return rate_plus_one && minus(last, num(1)) && put(reg_rate)  // i = d - 1
-           && plus(last, num(1)) && growth_from_rate_plus_one() && factor_and_payment();
+        cd_mode ? quotient(w0(), integer(CF)) && sum(w2(), integer(1)) && put(reg_rate)               // b = r/CF + 1
+                      && quotient(integer(CF), integer(PF)) && step(work_power, reg(reg_rate), w2())  // d = b^(CF/PF)
+                : quotient(w0(), integer(PF)) && apply(work_exp, w2());                               // d = e^(r/PF)
+    return rate_plus_one && difference(w2(), integer(1)) && put(reg_rate)  // i = d - 1
+           && sum(w2(), integer(1)) && growth_from_rate_plus_one() && factor_and_payment();
 }
 
 // N = ln((P - FV) / (PV + P)) / ln(i + 1), P the last result; t = P - FV and
 // then L = ln of the quotient wait in register 1.
 [[nodiscard]] static int solve_n() {
-    return minus(last, reg(reg_fv)) && put(reg_n)
-           && plus(reg(reg_pv), reg(reg_payment)) && over(reg(reg_n), last)
-           && ln_of(last) && put(reg_n)
-           && plus(reg(reg_rate), num(1)) && ln_of(last) && over(reg(reg_n), last);
+    return difference(w2(), reg(reg_fv)) && put(reg_n)
+           && sum(reg(reg_pv), reg(reg_payment)) && quotient(reg(reg_n), w2())
+           && apply(work_ln, w2()) && put(reg_n)
+           && sum(reg(reg_rate), integer(1)) && apply(work_ln, w2()) && quotient(reg(reg_n), w2());
 }
 
 // PV = -((P G + FV) / (G + 1)), P the last result; t = P G + FV waits in register 3.
 [[nodiscard]] static int solve_pv() {
-    return times(last, reg(reg_growth)) && plus(last, reg(reg_fv)) && put(reg_pv)
-           && plus(reg(reg_growth), num(1)) && over(reg(reg_pv), last) && negated();
+    return product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_fv)) && put(reg_pv)
+           && sum(reg(reg_growth), integer(1)) && quotient(reg(reg_pv), w2()) && negated();
 }
 
 // PMT = -(((G + 1) PV + FV) / (G k)); t = (G + 1) PV + FV waits in register 4.
 [[nodiscard]] static int solve_pmt() {
-    return plus(reg(reg_growth), num(1)) && times(last, reg(reg_pv)) && plus(last, reg(reg_fv))
+    return sum(reg(reg_growth), integer(1)) && product(w2(), reg(reg_pv)) && sum(w2(), reg(reg_fv))
            && put(reg_pmt)
-           && times(reg(reg_growth), reg(reg_factor)) && over(reg(reg_pmt), last) && negated();
+           && product(reg(reg_growth), reg(reg_factor)) && quotient(reg(reg_pmt), w2()) && negated();
 }
 
 // FV = -((PV + P) G + PV), P the last result.
 [[nodiscard]] static int solve_fv() {
-    return plus(reg(reg_pv), last) && times(last, reg(reg_growth)) && plus(last, reg(reg_pv))
+    return sum(reg(reg_pv), w2()) && product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_pv))
            && negated();
 }
 
@@ -166,9 +109,9 @@ static int made_positive() {
 // discrete I = 100 CF ((1 + i)^(PF/CF) - 1), with 1 + i waiting in register 2;
 // continuous I = 100 ln((1 + i)^PF).
 [[nodiscard]] static int interest_from_rate_plus_one() {
-    bool rate = cd_mode ? put(reg_i) && over(num(PF), num(CF)) && power(reg(reg_i), last)
-                              && minus(last, num(1)) && times(last, num(CF))
-                        : power(last, num(PF)) && ln_of(last);
+    bool rate = cd_mode ? put(reg_i) && quotient(integer(PF), integer(CF)) && step(work_power, reg(reg_i), w2())
+                              && difference(w2(), integer(1)) && product(w2(), integer(CF))
+                        : step(work_power, w2(), integer(PF)) && apply(work_ln, w2());
     return rate && shift_decimal(2, 2);
 }
 
@@ -176,22 +119,22 @@ static int made_positive() {
 // positive -FV/PV has a root: PV and FV of one sign, or FV zero, would need
 // a rate at or below -100 %, and there is none.
 [[nodiscard]] static int rate_without_payment() {
-    if (!reciprocal_of(reg(reg_n)) || !put(reg_rate)) return 0;
-    if (!over(reg(reg_fv), reg(reg_pv)) || !negated()) return 0;  // q = -FV/PV
+    if (!apply(work_reciprocal, reg(reg_n)) || !put(reg_rate)) return 0;
+    if (!quotient(reg(reg_fv), reg(reg_pv)) || !negated()) return 0;  // q = -FV/PV
     if (work_register(2).sign != sign_plus) return fail(msg_argument_invalid);
-    return power(last, reg(reg_rate)) && minus(last, num(1));
+    return step(work_power, w2(), reg(reg_rate)) && difference(w2(), integer(1));
 }
 
 // The start of Newton's iteration, into register 6:
 // i = |PMT|/s + s/(N^3 |PMT|) with s = |PV| + |FV| in register 7.
 [[nodiscard]] static int newton_start() {
-    if (!plus(magnitude(reg(reg_pv)), magnitude(reg(reg_fv)))) return 0;
+    if (!sum(magnitude(reg(reg_pv)), magnitude(reg(reg_fv)))) return 0;
     if (is_zero(2)) return fail(msg_both_values_zero);
-    return put(reg_growth)                                                        // s
-           && over(reg(reg_pmt), last) && made_positive() && put(reg_rate)       // u = |PMT/s|
-           && power(reg(reg_n), num(3)) && times(last, reg(reg_pmt))
-           && over(reg(reg_growth), last) && made_positive()                     // v = |s/(N^3 PMT)|
-           && plus(last, reg(reg_rate)) && put(reg_rate);                        // i = v + u
+    return put(reg_growth)                                                      // s
+           && quotient(reg(reg_pmt), w2()) && made_positive() && put(reg_rate)  // u = |PMT/s|
+           && step(work_power, reg(reg_n), integer(3)) && product(w2(), reg(reg_pmt))
+           && quotient(reg(reg_growth), w2()) && made_positive()                // v = |s/(N^3 PMT)|
+           && sum(w2(), reg(reg_rate)) && put(reg_rate);                        // i = v + u
 }
 
 // The correction of a pass. The specified one divides by f' written as
@@ -215,26 +158,26 @@ enum Correction { specified, discounted };
 [[nodiscard]] static int newton_pass(Correction correction) {
     if (!growth_factor_and_payment()) return 0;
     // H = (G + 1)/(i + 1); G + 1 waits in register 8 while i + 1 is formed.
-    if (!(plus(reg(reg_growth), num(1)) && put(reg_factor) && plus(reg(reg_rate), num(1))
-          && over(reg(reg_factor), last) && put(reg_factor)))
+    if (!(sum(reg(reg_growth), integer(1)) && put(reg_factor) && sum(reg(reg_rate), integer(1))
+          && quotient(reg(reg_factor), w2()) && put(reg_factor)))
         return 0;
-    if (!(plus(reg(reg_pv), reg(reg_payment)) && put(reg_scratch)  // A = PV + P
-          && times(last, reg(reg_growth)) && plus(reg(reg_pv), last) && plus(reg(reg_fv), last)
+    if (!(sum(reg(reg_pv), reg(reg_payment)) && put(reg_scratch)  // A = PV + P
+          && product(w2(), reg(reg_growth)) && sum(reg(reg_pv), w2()) && sum(reg(reg_fv), w2())
           && put(reg_i)))  // f = FV + (PV + A G)
         return 0;
-    if (!(times(reg(reg_scratch), reg(reg_factor)) && times(last, reg(reg_n)) && put(reg_scratch)))
+    if (!(product(reg(reg_scratch), reg(reg_factor)) && product(w2(), reg(reg_n)) && put(reg_scratch)))
         return 0;  // D1 = (A H) N
     bool divisor =
         correction == specified
-            ? times(reg(reg_payment), reg(reg_growth)) && over(last, reg(reg_rate))  // D2 = (P G)/i
-                  && minus(reg(reg_scratch), last)                                   // D1 - D2
-            : times(reg(reg_pmt), reg(reg_growth)) && over(last, reg(reg_rate))
-                  && over(last, reg(reg_rate)) && minus(reg(reg_scratch), last)      // f' = D1 - PMT G/i/i
-                  && put(reg_scratch) && plus(reg(reg_rate), num(1)) && over(reg(reg_i), last)
-                  && times(last, reg(reg_n)) && minus(reg(reg_scratch), last);       // f' - N f/(i + 1)
+            ? product(reg(reg_payment), reg(reg_growth)) && quotient(w2(), reg(reg_rate))  // D2 = (P G)/i
+                  && difference(reg(reg_scratch), w2())                                    // D1 - D2
+            : product(reg(reg_pmt), reg(reg_growth)) && quotient(w2(), reg(reg_rate))
+                  && quotient(w2(), reg(reg_rate)) && difference(reg(reg_scratch), w2())   // f' = D1 - PMT G/i/i
+                  && put(reg_scratch) && sum(reg(reg_rate), integer(1)) && quotient(reg(reg_i), w2())
+                  && product(w2(), reg(reg_n)) && difference(reg(reg_scratch), w2());      // f' - N f/(i + 1)
     // c = f/divisor; i' = i - c; the step i - i', the old i still in W1.
-    return divisor && over(reg(reg_i), last) && minus(reg(reg_rate), last) && put(reg_rate)
-           && minus(kept, last);
+    return divisor && quotient(reg(reg_i), w2()) && difference(reg(reg_rate), w2()) && put(reg_rate)
+           && difference(w1(), w2());
 }
 
 // A register's NumberRecord, held aside.
@@ -335,10 +278,10 @@ static bool positive_rate_found(bool converged) {
 }
 
 [[nodiscard]] static int solve_i() {
-    load(0, reg(reg_n));
+    work_from_register(reg_n, 0);
     if (W0.sign != sign_plus) return fail(msg_periods_not_positive);
-    load(0, reg(reg_pmt));
-    if (is_zero(0)) return rate_without_payment() && plus(last, num(1)) && interest_from_rate_plus_one();
+    work_from_register(reg_pmt, 0);
+    if (is_zero(0)) return rate_without_payment() && sum(w2(), integer(1)) && interest_from_rate_plus_one();
     if (!newton_start()) return 0;
     // The specified passes first, so every rate they find is found as
     // specified, digit for digit. When they find none (no convergence, or an
@@ -361,9 +304,9 @@ static bool positive_rate_found(bool converged) {
         }
     }
     if (!converged) say(msg_stopped_after, tvm_max_passes);
-    load(0, reg(reg_rate));
+    work_from_register(reg_rate, 0);
     if (W0.sign == sign_minus) return fail(msg_rate_negative);
-    return plus(reg(reg_rate), num(1)) && interest_from_rate_plus_one();
+    return sum(reg(reg_rate), integer(1)) && interest_from_rate_plus_one();
 }
 
 [[nodiscard]] static int solve(int32_t variable) {

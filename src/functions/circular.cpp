@@ -46,8 +46,7 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
     work_copy(2, 0);
     if (!work_integer_part()) return 0;
     assert(W0.exponent <= 9);
-    int32_t n = leading_integer(W0, W0.exponent);
-    *q = W0.sign == sign_minus ? -n : n;
+    *q = integer_value(W0);
     return 1;
 }
 
@@ -124,7 +123,7 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
         first_i = 0;
     }
     if (!sum_sin_cos_series(a, t, first_i)) return 0;
-    if (k & 2u) W2.sign = flip_sign(W2.sign);
+    if (k & 2u) negated();
     return 1;
 }
 
@@ -132,22 +131,13 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
 
 int work_sin_cos(int selector) {
     assert(selector == 0 || selector == 1);
-    if (W0.count == 0) {
-        if (selector == 1)
-            work_set_integer(2, 1);
-        else
-            work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return selector == 1 ? integer_result(1) : zero_result();
     if (W0.exponent > 9) return fail(msg_overflow);
     return sin_cos_reduced(selector);
 }
 
 int work_tan() {
-    if (W0.count == 0) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return zero_result();
     SavedBlock block;
     if (!block.allocate(1)) return 0;
     SavedNumber &x = block[0];

@@ -14,8 +14,6 @@ int16_t exp_halvings;
 
 namespace {
 
-bool w0_is_integer() { return W0.count <= W0.exponent; }
-
 // The integer part of |x| in W0 (|x| < 10^9), which is then left holding
 // only the fraction.
 int32_t split_off_integer_part() {
@@ -68,10 +66,8 @@ int exp_of_halved_fraction(int32_t D, int32_t N) {
     if (!exp_series_minus_one(Y, T)) return 0;
     if (!exp_undo_halvings(D, T)) return 0;
     if (N == 0) return 1;
-    work_save(2, &Y);  // e^f
-    work_set_integer(0, N);
-    (void)load_e(1);
-    if (!work_integer_power()) return 0;
+    work_save(2, &Y);                                                       // e^f
+    if (!step(work_integer_power, constant(load_e), integer(N))) return 0;  // e^N
     return product(Y, w2());
 }
 
@@ -112,8 +108,7 @@ int exp_by_decades() {
     if (!quotient(w0(), constant(load_ln_10))) return 0;
     work_copy(2, 0);
     if (!work_integer_part()) return 0;
-    int32_t q = W0.count == 0 ? 0 : leading_integer(W0, W0.exponent);
-    if (W0.sign == sign_minus) q = -q;
+    int32_t q = integer_value(W0);
     load_ln_10_digits(1, 0, hi_digits);
     if (!product(w1(), w0())) return 0;  // q L1, exact
     if (!difference(X, w2())) return 0;  // x - q L1, exact
@@ -121,9 +116,8 @@ int exp_by_decades() {
     load_ln_10_digits(1, hi_digits, work_digits);
     if (!product(w1(), integer(q))) return 0;  // q L2
     if (!difference(X, w2())) return 0;        // r
-    work_copy(2, 0);
-    block.release();  // before e^r takes its own
-    if (!work_exp()) return 0;
+    block.release();                           // before e^r takes its own
+    if (!apply(work_exp, w2())) return 0;
     W2.exponent = wrap_add(W2.exponent, q);
     return work_normalize(2);
 }
@@ -137,8 +131,7 @@ int exp10_fraction() {
     int32_t v = split_off_integer_part();
     if (W0.sign == sign_minus) v = -v;
     if (!product(constant(load_ln_10), w0())) return 0;
-    work_copy(2, 0);
-    if (!work_exp()) return 0;
+    if (!apply(work_exp, w2())) return 0;
     W2.exponent = wrap_add(W2.exponent, v);
     return work_normalize(2);
 }
@@ -146,16 +139,10 @@ int exp10_fraction() {
 }  // namespace
 
 int work_exp() {
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W0.count == 0) return integer_result(1);
     if (W0.exponent > 9) return fail(msg_overflow);
     if (W0.exponent >= 8) return exp_by_decades();
-    if (w0_is_integer()) {
-        (void)load_e(1);
-        return work_integer_power();
-    }
+    if (is_integer(W0)) return step(work_integer_power, constant(load_e), w0());
     bool negative = W0.sign == sign_minus;
     W0.sign = sign_plus;
     int32_t N = split_off_integer_part();
@@ -174,20 +161,13 @@ int work_exp() {
 }
 
 int work_exp10() {
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W0.count == 0) return integer_result(1);
     if (W0.exponent > 9) {
-        if (W0.sign == sign_minus) {
-            work_clear(2);
-            return 1;
-        }
+        if (W0.sign == sign_minus) return zero_result();
         return fail(msg_overflow);
     }
-    if (!w0_is_integer()) return exp10_fraction();
-    int32_t v = leading_integer(W0, W0.exponent);
-    if (W0.sign == sign_minus) v = -v;
+    if (!is_integer(W0)) return exp10_fraction();
+    int32_t v = integer_value(W0);
     work_clear(2);
     W2.exponent = wrap_add(v, 1);
     W2.sign = sign_plus;

@@ -141,8 +141,7 @@ constexpr Rotation rotations[3] = {
     (void)difference(integer(1), w0());  // 1 - x lies in (0, 1)
     if (!product(w2(), x)) return 0;     // x (1 - x), 1 - x left in W1
     (void)sum(w1(), w2());               // the sum lies in (0, 1)
-    work_copy(2, 0);
-    return work_sqrt();
+    return apply(work_sqrt, w2());
 }
 
 // W2 = asin x for 0 < x < 1 in W0, or acos x when small_arccosine is set
@@ -178,8 +177,7 @@ constexpr Rotation rotations[3] = {
     work_save(0, &x);
     if (!product(w0(), w0())) return 0;  // t^2
     (void)sum(integer(1), w2());         // 1 + t^2 lies in (1, 2]
-    work_copy(2, 0);
-    if (!work_sqrt()) return 0;
+    if (!apply(work_sqrt, w2())) return 0;
     if (!quotient(integer(1), w2())) return 0;  // c
     if (!product(w2(), x)) return 0;            // s, c left in W1
     work_copy(2, 0);
@@ -213,10 +211,7 @@ int work_asin_acos(int selector) {
 int work_atan() {
     bool negative = W0.sign == sign_minus;
     if (negative) W0.sign = sign_plus;
-    if (W0.count == 0) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return zero_result();
     bool complement = magnitude_above_one(W0);
     if (complement) {
         if (!work_reciprocal()) return 0;

@@ -96,10 +96,7 @@ bool w0_is_power_of_ten() { return W0.count == 1 && W0.digits[0] == 1 && W0.sign
 int work_ln() {
     if (W0.count == 0) return fail(msg_zero_argument);
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
-    if (W0.count == 1 && W0.exponent == 1 && W0.digits[0] == 1) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 1 && W0.exponent == 1 && W0.digits[0] == 1) return zero_result();
     int32_t a = 0;
     for (int16_t &n : ln_reduction_counts) n = 0;
     if (!ln_just_below_one()) {
@@ -132,10 +129,7 @@ int work_log10() {
     // work_digits (one digit short of exact once a >= 5), which stores as
     // a - 10^-precision (4.99999... for 1E5). The true logarithm is the
     // integer a: give it exactly.
-    if (w0_is_power_of_ten()) {
-        work_set_integer(2, wrap_sub(W0.exponent, 1));
-        return 1;
-    }
+    if (w0_is_power_of_ten()) return integer_result(wrap_sub(W0.exponent, 1));
     if (!work_ln()) return 0;
     return quotient(w2(), constant(load_ln_10));
 }

@@ -86,10 +86,7 @@ static int choose_truncated_root(const SavedNumber &x, const SavedNumber &lo, co
 
 int work_sqrt() {
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
-    if (W0.count == 0) {
-        work_clear(2);
-        return 1;
-    }
+    if (W0.count == 0) return zero_result();
     SavedBlock block;
     if (!block.allocate(3)) return 0;
     SavedNumber &X = block[0], &P = block[1], &before = block[2];
@@ -128,12 +125,9 @@ int work_sqrt() {
 int work_reciprocal() { return quotient(integer(1), w0()); }
 
 int work_factorial() {
-    if (W0.count == 0) {
-        work_set_integer(2, 1);
-        return 1;
-    }
+    if (W0.count == 0) return integer_result(1);
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
-    if (W0.count > W0.exponent) return fail(msg_argument_not_integer);
+    if (!is_integer(W0)) return fail(msg_argument_not_integer);
     if (W0.exponent == 1 && (W0.digits[0] == 1 || W0.digits[0] == 2)) {
         work_copy(0, 2);
         return 1;

@@ -90,3 +90,54 @@ void display_number() {
     else
         display_fixed();
 }
+
+// Plain scientific form: `lead` digits before the point, then the rest of
+// the stored digits (a 0 when there are none), then the exponent.
+static void plain_exponent_form(int lead, int64_t exponent) {
+    if (W0.sign == sign_minus) out_char('-');
+    for (int i = 0; i < lead; i++) out_char(digit_char(i));
+    out_char('.');
+    if (W0.count <= lead)
+        out_char('0');
+    else
+        for (int i = lead; i < W0.count; i++) out_char(digit_char(i));
+    char text[24];
+    std::snprintf(text, sizeof text, "e%lld", (long long)exponent);
+    out_text(text);
+}
+
+// Engineering form: the exponent a multiple of three, one to three digits
+// before the point; zero is 0.0e0.
+static void plain_engineering() {
+    int64_t e = W0.count > 0 ? (int64_t)W0.exponent - 1 : 0;
+    int64_t eng = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3) * 3;
+    plain_exponent_form((int)(e - eng) + 1, eng);
+}
+
+static void plain_fixed() {
+    if (!round_to_decimals()) return;
+    int32_t E = W0.exponent;
+    if (W0.sign == sign_minus) out_char('-');
+    if (E > 0) {
+        for (int32_t i = 0; i < E; i++) out_char(digit_char(i));
+    } else {
+        out_char('0');
+    }
+    if (fix_decimals <= 0) return;
+    out_char('.');
+    if (E > 0) {
+        for (int32_t i = E; i < E + fix_decimals; i++) out_char(digit_char(i));
+    } else {
+        for (int32_t i = 0; i < -E; i++) out_char('0');
+        for (int32_t i = 0; i < fix_decimals + E; i++) out_char(digit_char(i));
+    }
+}
+
+void display_number_plain() {
+    if (sci_mode == 2)
+        plain_engineering();
+    else if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+        plain_exponent_form(1, (int64_t)W0.exponent - 1);
+    else
+        plain_fixed();
+}

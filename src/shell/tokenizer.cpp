@@ -123,24 +123,18 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
         if (kind == class_operator) {
             switch (t.state) {
             case before_word:
-                if (is_sign(c) && is_number_start(n)) {
-                    append_word_char(t, c);
-                    pos++;
-                } else {
-                    pos++;
-                    *delimiter = c;
-                    done = true;
-                }
-                break;
             case in_word:
-                if (is_sign(c) && t.length > 0 && upper(t.word[t.length - 1]) == 'E' && is_number_start(n)) {
+                // A sign belongs to the word when it starts a number, or is
+                // the exponent's sign right after an E; any other operator
+                // ends the word.
+                if (is_sign(c) && is_number_start(n) &&
+                    (t.state == before_word || (t.length > 0 && upper(t.word[t.length - 1]) == 'E'))) {
                     append_word_char(t, c);
-                    pos++;
                 } else {
-                    pos++;
                     *delimiter = c;
                     done = true;
                 }
+                pos++;
                 break;
             case in_quotes:
                 append_word_char(t, c);

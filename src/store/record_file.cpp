@@ -18,7 +18,7 @@
 // never released between truncating the file and using it. The table also
 // lets a signal handler delete the files without touching the heap.
 struct HeldFile {
-    char path[256];
+    char path[4096];
     int fd;                         // locked descriptor waiting for record_file_open, or -1
     volatile sig_atomic_t present;  // the file exists and is ours
 };
@@ -64,10 +64,13 @@ static int32_t get_le32(const uint8_t *p) {
     return (int32_t)u;
 }
 
-static int write_all(int fd, const void *data, size_t size, off_t offset) {
-    const uint8_t *p = (const uint8_t *)data;
+// All size bytes moved by transfer (pread or pwrite) at offset, resumed
+// after a signal and after a short transfer; 0 with errno set when it
+// fails (EIO when it moves nothing: the file ends or the disk takes none).
+template <typename Byte, typename Transfer>
+static int transfer_all(Transfer transfer, int fd, Byte *p, size_t size, off_t offset) {
     while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, offset);
+        ssize_t n = transfer(fd, p, size, offset);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             if (n == 0) errno = EIO;
@@ -78,18 +81,12 @@ static int write_all(int fd, const void *data, size_t size, off_t offset) {
     return 1;
 }
 
+static int write_all(int fd, const void *data, size_t size, off_t offset) {
+    return transfer_all(pwrite, fd, (const uint8_t *)data, size, offset);
+}
+
 static int read_all(int fd, void *data, size_t size, off_t offset) {
-    uint8_t *p = (uint8_t *)data;
-    while (size > 0) {
-        ssize_t n = pread(fd, p, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return 0;
-        }
-        p += n, size -= (size_t)n, offset += n;
-    }
-    return 1;
+    return transfer_all(pread, fd, (uint8_t *)data, size, offset);
 }
 
 static int startup_error(const char *path, const char *reason) {
@@ -284,7 +281,34 @@ static void note_error(RecordFile *file, int error) {
     if (!file->io_error) file->io_error = error ? error : EIO;
 }
 
+void record_observer_add(RecordFile *file, RecordObserver *observer) {
+    observer->next = nullptr;
+    RecordObserver **link = &file->observer;
+    while (*link) link = &(*link)->next;
+    *link = observer;
+}
+
+void record_observer_remove(RecordFile *file, RecordObserver *observer) {
+    for (RecordObserver **link = &file->observer; *link; link = &(*link)->next)
+        if (*link == observer) {
+            *link = observer->next;
+            return;
+        }
+}
+
+// Asks every observer whether the write may go on; 0 (errno set) when one refuses.
+static int write_allowed(RecordFile *file, int32_t k, const uint8_t *bytes) {
+    for (RecordObserver *o = file->observer; o; o = o->next)
+        if (o->before_write && !o->before_write(o->context, file, k, bytes)) {
+            if (!errno) errno = EIO;
+            return 0;
+        }
+    return 1;
+}
+
 static int write_record(RecordFile *file, const uint8_t *record, int32_t k) {
+    errno = 0;
+    if (!write_allowed(file, k, record)) return 0;
     return write_all(file->stream, record, file->record_size, record_offset(file, k));
 }
 
@@ -310,8 +334,10 @@ static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = fa
     enum { batch = 64, batch_record_room = 1200 };
     static uint8_t buffer[batch * batch_record_room];
     int32_t old_count = file->record_count;
-    if (file->observer && file->observer->before_growth)
-        file->observer->before_growth(file->observer->context, file, k + 1);
+    for (RecordObserver *o = file->observer; o; o = o->next)
+        if (o->before_growth) o->before_growth(o->context, file, k + 1);
+    errno = 0;
+    if (!write_allowed(file, -1, nullptr)) return growth_failed;
     size_t per = file->record_size;
     bool batched = per <= batch_record_room;
     int copies = batched ? batch : 1;
@@ -352,8 +378,8 @@ static uint8_t *fetch_failed(RecordFile *file, int error, int32_t k, bool read_k
 // Reports record k, held in its slot, to the observer, and hands it out.
 static uint8_t *fetched(RecordFile *file, uint8_t *slot, int32_t k) {
     uint8_t *record = slot + 4;
-    if (file->observer && file->observer->before_fetch)
-        file->observer->before_fetch(file->observer->context, file, k, record);
+    for (RecordObserver *o = file->observer; o; o = o->next)
+        if (o->before_fetch) o->before_fetch(o->context, file, k, record);
     return record;
 }
 
@@ -393,8 +419,11 @@ void record_note_damage(RecordFile *file) {
     if (!file->io_error) file->io_error = damaged_record;
 }
 
+int record_disk_errors_reported = 0;
+
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
+    record_disk_errors_reported++;
     const char *name = std::strrchr(file->path, '/');
     name = name ? name + 1 : file->path;
     if (file->io_error == damaged_record)
@@ -403,6 +432,19 @@ int record_file_check(RecordFile *file) {
         say(msg_disk_error, name, std::strerror(file->io_error));
     file->io_error = 0;
     return 0;
+}
+
+int record_file_flush(RecordFile *file) {
+    for (uint16_t i = 0; i < file->slot_count; i++) {
+        uint8_t *slot = file->cache + (size_t)i * file->slot_size;
+        int32_t tag = get_le32(slot);
+        if (tag >= 0 && !write_record(file, slot + 4, tag)) note_error(file, errno);
+    }
+    return record_file_check(file);
+}
+
+void record_file_drop_cache(RecordFile *file) {
+    for (uint16_t i = 0; i < file->slot_count; i++) put_le32(file->cache + (size_t)i * file->slot_size, -1);
 }
 
 void record_file_close(RecordFile *file) {

@@ -27,7 +27,22 @@ struct RecordObserver {
     void (*before_fetch)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
     // The file is about to grow from record_count records to new_count.
     void (*before_growth)(void *context, const RecordFile *file, int32_t new_count);
+    // Optional (nullptr): the store is about to write record k with `bytes`
+    // to the file (a write-back on eviction, flush or close), or, with k ==
+    // -1 and no bytes, to grow it. Returning 0 refuses the write, which then
+    // fails as a disk error does (errno tells why). A journal that must be on
+    // disk before the data file changes writes itself out here; it may read
+    // the file's descriptor (the old bytes of record k are still there), but
+    // must not call the store.
+    int (*before_write)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
+    // The next observer of the same file, or nullptr: each is told in turn.
+    RecordObserver *next;
 };
+
+// Adds an observer to a file's list (it is told after those already there);
+// removes it again.
+void record_observer_add(RecordFile *file, RecordObserver *observer);
+void record_observer_remove(RecordFile *file, RecordObserver *observer);
 
 struct RecordFile {
     int stream;                // open file descriptor, read and write
@@ -40,7 +55,7 @@ struct RecordFile {
     uint8_t *scratch_record;   // handed out when a record cannot be read or added
     const char *path;          // the name given at open, for messages
     int io_error;              // errno of the first failed file access not yet reported
-    RecordObserver *observer;  // told before a change can happen; nullptr at open
+    RecordObserver *observer;  // first of the observers told before a change; nullptr at open
 };
 
 // Highest record index a file of this record size can hold while every offset
@@ -100,6 +115,17 @@ void record_note_damage(RecordFile *file);
 // "** Disk error on NAME: reason **" (or "** Disk error on NAME: damaged
 // record **") and returns 0; returns 1 when all went well.
 [[nodiscard]] int record_file_check(RecordFile *file);
+
+// Disk errors reported by record_file_check since start-up, of any file.
+extern int record_disk_errors_reported;
+
+// Writes every cached record back and keeps them cached; 0 after the disk
+// error message of record_file_check when a write failed.
+[[nodiscard]] int record_file_flush(RecordFile *file);
+
+// Forgets every cached record without writing it back: the next fetches read
+// the file again. For putting the file back to an earlier state on disk.
+void record_file_drop_cache(RecordFile *file);
 
 // Writes every cached record back, closes the file and frees the handle.
 void record_file_close(RecordFile *file);

@@ -5,8 +5,9 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "functions/exponential.h"
 #include "functions/function_support.h"
-#include "functions/log_exp.h"
+#include "functions/logarithm.h"
 #include "functions/saved_block.h"
 #include "support/calculator_fixture.h"
 

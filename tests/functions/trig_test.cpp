@@ -16,7 +16,7 @@
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/saved_block.h"
-#include "functions/trig.h"
+#include "functions/trig_trace.h"
 #include "platform/interrupt.h"
 #include "support/calculator_fixture.h"
 

@@ -20,10 +20,13 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "functions/circular.h"
+#include "functions/exponential.h"
 #include "functions/function_support.h"
-#include "functions/log_exp.h"
+#include "functions/inverse_circular.h"
+#include "functions/logarithm.h"
+#include "functions/power.h"
 #include "functions/roots.h"
-#include "functions/trig.h"
 #include "support/calculator_fixture.h"
 
 namespace {

@@ -382,7 +382,7 @@ struct FirstCopyJournal {
 TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
     for (int32_t k = 0; k < 12; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
     FirstCopyJournal journal;
-    RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth};
+    RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth, nullptr, nullptr};
     {
         ScopedValue watched(file_->observer, &observer);
         std::memset(record_fetch(file_, 3), 'X', size);   // a hit
