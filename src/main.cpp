@@ -54,8 +54,8 @@ int main(int argc, char **argv) {
     if (command_line.has_session && !session_name_valid(command_line.session)) {
         std::fprintf(stderr,
                      "numbra: '%s' is not a session name (it must not be empty, contain '/' or '..', or start "
-                     "with '.')\n",
-                     command_line.session.c_str());
+                     "with '.')\nTry 'numbra --help'.\n\n%s",
+                     command_line.session.c_str(), usage_text);
         return 2;
     }
     if (command_line.action == CommandLine::delete_session) return delete_session(command_line.session.c_str());

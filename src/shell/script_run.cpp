@@ -13,6 +13,7 @@
 #include "platform/console.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
+#include "shell/command_line.h"
 #include "shell/command_loop.h"
 #include "shell/piped_input.h"
 
@@ -72,7 +73,10 @@ int run_script(const CommandLine &command_line) {
     for (const ScriptSource &source : sources) {
         if (source.kind != ScriptSource::file) continue;
         int fd = open_source(source, true);
-        if (fd < 0) return 2;
+        if (fd < 0) {
+            std::fprintf(stderr, "Try 'numbra --help'.\n\n%s", usage_text);
+            return 2;
+        }
         if (fd > STDIN_FILENO) close(fd);
     }
     messages_to_stderr(true);

@@ -208,8 +208,12 @@ TEST_F(Script, BadOptionsAndUnreadableFilesExitWithTwo) {
         EXPECT_NE(r.err, "") << args[0];
         EXPECT_FALSE(r.files_left) << args[0];
     }
+    // Each of them is followed by the usage text.
+    for (const auto &args : {std::vector<std::string>{"--bogus"}, {"missing.nb"}, {"-s", "a/b", "-e", "1"}}) {
+        RunResult u = run_numbra("", args);
+        EXPECT_NE(u.err.find("Try 'numbra --help'.\n\nUsage: numbra"), std::string::npos) << args[0] << u.err;
+    }
     RunResult r = run_numbra("", {"--bogus"});
-    EXPECT_NE(r.err.find("Usage: numbra"), std::string::npos);
     // An unreadable file stops the run before any line ran.
     r = run_numbra("", {"-e", "1 0 /", "nofile"});
     EXPECT_EQ(r.status, 2);
