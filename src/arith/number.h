@@ -13,6 +13,9 @@ constexpr int max_work_digits = max_precision + 9;          // 1084
 constexpr int max_buffer_digits = 2 * max_work_digits + 5;  // 2173
 constexpr int32_t max_exponent = 1000000000;
 constexpr int32_t min_exponent = -999999998;
+// A product's or quotient's exponent before normalisation, which may still
+// lower it by one: above this it overflows whatever its digits.
+constexpr int64_t max_unnormalized_exponent = (int64_t)max_exponent + 1;
 constexpr uint16_t number_record_size = 8 + max_precision;  // 1083
 
 constexpr int16_t sign_zero = ' ';
@@ -54,6 +57,8 @@ void work_clear(int k);
 void saved_clear(SavedNumber *s);
 void work_from_stack(int32_t i, int k);
 void work_from_register(int32_t i, int k);
+// Wk = the NumberRecord at `record` (a copy kept in memory), as a load from a file.
+void work_from_record_bytes(const uint8_t *record, int k);
 void work_to_stack(int k, int32_t i);
 void work_to_register(int k, int32_t i);
 void work_copy(int from, int to);

@@ -46,6 +46,27 @@ static void display_scientific() {
     print_exponent(wrap_sub(W0.exponent, 1));
 }
 
+// As scientific notation, with the exponent a multiple of three and one to
+// three digits before the point; the digits after the point are grouped by
+// five from the point. Zero shows as 0.0 e0.
+static void display_engineering() {
+    put_display_sign(W0.sign);
+    int64_t e = W0.count > 0 ? (int64_t)W0.exponent - 1 : 0;
+    int64_t eng = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3) * 3;
+    int lead = (int)(e - eng) + 1;
+    for (int i = 0; i < lead; i++) put_display_char(digit_char(i));
+    put_display_char('.');
+    if (W0.count <= lead) {
+        put_display_char('0');
+    } else {
+        for (int i = lead; i < W0.count; i++) {
+            put_display_char(digit_char(i));
+            if ((i - lead + 1) % 5 == 0) put_display_char(' ');
+        }
+    }
+    print_exponent((int32_t)eng);
+}
+
 // Rounds W0 to fix_decimals decimals, halves away from zero.
 static int round_to_decimals() {
     W0.exponent = wrap_add(W0.exponent, fix_decimals);
@@ -85,7 +106,9 @@ static void display_fixed() {
 
 void display_number() {
     last_printed = '0';
-    if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+    if (sci_mode == 2)
+        display_engineering();
+    else if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
         display_scientific();
     else
         display_fixed();

@@ -1,7 +1,9 @@
 // Number display: prints W0 in fixed notation (rounded to fix_decimals
-// decimals, thousands separated by commas) or in scientific notation (every
-// stored digit, in groups of five, and a decimal exponent). SCI and FIX
-// choose between them through `sci_mode` and `fix_decimals` (the settings).
+// decimals, thousands separated by commas), in scientific notation (every
+// stored digit, in groups of five, and a decimal exponent) or in engineering
+// notation (the same with an exponent that is a multiple of three). SCI, FIX
+// and ENG choose between them through `sci_mode` and `fix_decimals` (the
+// settings).
 #pragma once
 #include <cstdint>
 

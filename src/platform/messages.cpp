@@ -23,6 +23,10 @@ static const char *const message_texts[] = {
     "** Disk error on %s: damaged record **",
     "** Line not saved; the session is as it was before it **",
     "** Help file numbra.hlp not found **",
+    "** Nothing to undo **",
+    "** Nothing to redo **",
+    "** Too many changes to undo; earlier lines can no longer be undone **",
+    "** No last x **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 

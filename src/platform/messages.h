@@ -34,6 +34,11 @@ enum Message {
     msg_line_not_kept,
     // F1 with no help file anywhere.
     msg_help_file_missing,
+    // Undo and redo, and the last operand.
+    msg_nothing_to_undo,
+    msg_nothing_to_redo,
+    msg_too_large_to_undo,
+    msg_no_last_x,
     msg_count
 };
 

@@ -10,6 +10,7 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "commands/undo_commands.h"
 #include "io/number_display.h"
 #include "io/number_entry.h"
 #include "platform/console.h"
@@ -52,6 +53,7 @@ int calculator_startup(const char *directory) {
     }
     // A register never stored reads as zero.
     record_store_zero(register_file->template_record);
+    undo_start();
     return 1;
 }
 
@@ -100,6 +102,7 @@ int calculator_close() {
 
 int calculator_shutdown() {
     out_flush();
+    undo_stop();
     int output_ok = console_check_output();
     (void)record_file_remove(stack_file);  // a failure is reported on standard error
     record_file_close(stack_file);
@@ -153,14 +156,40 @@ static int run_word(const char *word) {
     return number_entered;
 }
 
+// What watches whole lines: each observer hears when a line begins and when
+// it has ended (also when it ended early: a bad word, an interruption, QUIT).
+struct LineObserver {
+    void (*line_begin)();
+    void (*line_end)();
+};
+static const LineObserver line_observers[] = {
+    {undo_line_begin, undo_line_end},
+};
+
+// Tells the line observers of a line's beginning, and of its end when it
+// goes out of scope.
+struct ObservedLine {
+    ObservedLine() {
+        for (const LineObserver &o : line_observers) o.line_begin();
+    }
+    ~ObservedLine() {
+        for (const LineObserver &o : line_observers) o.line_end();
+    }
+    ObservedLine(const ObservedLine &) = delete;
+    ObservedLine &operator=(const ObservedLine &) = delete;
+};
+
 int run_line(const char *line) {
+    ObservedLine observed;
     char word[256];
     char delimiter;
     uint16_t position = 0;
     (void)interrupt_clear();  // a request made while no command ran is stale
     while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape,
                      &delimiter, &position) == 0) {
-        if (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0) return 0;
+        const char first = (char)(word[0] & ~0x20);  // Q or E in either case, before comparing whole words
+        if ((first == 'Q' || first == 'E') && (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0))
+            return 0;
         if (!run_word(word)) return 1;  // the rest of the line is dropped
         if (delimiter != '\0' && char_index(delimiter, operators) >= 0) {
             const char op[2] = {delimiter, '\0'};

@@ -172,8 +172,17 @@ int journal_open(RecordJournal *j, const char *path, RecordFile *const files[], 
     j->journaled.assign(journal_max_files, {});
     for (int i = 0; i < file_count && i < journal_max_files; i++) {
         j->files[i] = files[i];
-        j->observers[i] = RecordObserver{j, nullptr, on_growth, on_write, nullptr};
-        record_observer_add(files[i], &j->observers[i]);
+        j->observers[i] = RecordObserver{j, nullptr, on_growth, nullptr, on_write};
+        if (!record_observer_add(files[i], &j->observers[i])) {
+            std::fprintf(stderr, "numbra: %s: too many observers of a record file\n", path);
+            for (int m = 0; m <= i; m++) {
+                if (m < i) record_observer_remove(files[m], &j->observers[m]);
+                j->files[m] = nullptr;
+            }
+            close(fd);
+            j->fd = -1;
+            return 0;
+        }
     }
     journal_begin(j);
     return 1;

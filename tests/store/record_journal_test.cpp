@@ -124,8 +124,8 @@ TEST_F(RecordJournalTest, CrashBeforeAnyWriteOfTheUnitIsRolledBack) {
                 CrashAt crash{n};
                 RecordObserver observers[2];
                 for (int i = 0; i < 2; i++) {
-                    observers[i] = RecordObserver{&crash, nullptr, nullptr, CrashAt::on_write, nullptr};
-                    record_observer_add(files_[i], &observers[i]);  // told after the journal
+                    observers[i] = RecordObserver{&crash, nullptr, nullptr, nullptr, CrashAt::on_write};
+                    if (!record_observer_add(files_[i], &observers[i])) _exit(1);  // told after the journal
                 }
                 journal_begin(&journal);
                 work_and_flush(kept_for_commit);
