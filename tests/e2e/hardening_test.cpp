@@ -229,6 +229,8 @@ TEST(DamagedRecords, LoadAsAnErrorNeverAsANumber) {
         {"an exponent below the least", 0, std::string("\x00\x00\x00\x80", 4)},
         {"a sign that is none", 4, std::string("x\0", 2)},
         {"a zero with a sign", 4, std::string("+\0", 2)},
+        {"zero digits under a count", 6, std::string("\x02\x00\x00\x00", 4)},
+        {"a first digit of 0", 6, std::string("\x02\x00\x00\x05", 4)},
     };
     for (const Damage &d : damages) {
         std::string dir = new_temp_dir();
