@@ -414,6 +414,27 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
+// SIGSTOP cannot be caught: the terminal stays raw while the job is stopped,
+// and the shell sets its own normal mode meanwhile. On SIGCONT the editor
+// takes raw mode again and draws its line.
+TEST_F(Terminal, StopByStopSignalTakesRawModeBackOnContinue) {
+    start_job();
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_EQ(kill(job_, SIGSTOP), 0);
+    ASSERT_TRUE(wait_until_stopped(job_));
+    ASSERT_EQ(tcsetattr(s_.slave, TCSANOW, &s_.before), 0);  // as the shell does
+    ASSERT_EQ(kill(job_, SIGCONT), 0);
+    ASSERT_TRUE(s_.wait_for_mode(false)) << "raw mode not taken again";
+    EXPECT_TRUE(s_.wait_for("\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(
+        s_.send("\x7f"
+                "45\r"));  // Backspace reaches the editor
+    EXPECT_TRUE(s_.wait_for("     145.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 // Without a shell to continue it (numbra leads its own session here, an
 // orphaned process group), a stop request does not stop the process: the
 // editor keeps its raw mode and its line.
