@@ -1,25 +1,17 @@
 // numbra: a reverse-Polish decimal calculator for the terminal.
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 #include "platform/console.h"
 #include "platform/signals.h"
+#include "shell/command_line.h"
 #include "shell/command_loop.h"
-
-static const char usage[] =
-    "Usage: numbra [--help | --version]\n"
-    "\n"
-    "numbra is a reverse-Polish calculator with decimal numbers of 3 to 1075\n"
-    "significant digits. Type numbers and commands at the prompt, for example\n"
-    "'2 3 +' or '2 SQRT'; F1 shows the help. Lines can also be piped in:\n"
-    "    printf '2 SQRT\\n' | numbra\n"
-    "\n"
-    "The stack and the registers are kept in the files STACK.VAR and REG.VAR,\n"
-    "created in the current directory and deleted when numbra ends.\n"
-    "QUIT or EXIT (or the end of input) leaves.\n";
+#include "shell/script_run.h"
+#include "shell/session.h"
 
 // Standard input, output and error closed by whoever started us are opened
 // on /dev/null, so that no file opened later (a record file) takes their
@@ -36,31 +28,44 @@ static void open_missing_standard_streams() {
     }
 }
 
-// Ends a run that printed only to standard output (--help, --version): a
-// text that could not be written is an error, not a success.
-static int finish_output() {
-    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+// Ends a run that printed only to standard output (--help, --version,
+// --sessions): a text that could not be written is an error, not a success.
+static int finish_output(int status = 0) {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
     std::fprintf(stderr, "numbra: write error on standard output: %s\n", std::strerror(errno));
     return 1;
 }
 
 int main(int argc, char **argv) {
     open_missing_standard_streams();
-    if (argc > 1) {
-        bool help = std::strcmp(argv[1], "--help") == 0;
-        bool version = std::strcmp(argv[1], "--version") == 0;
-        if ((help || version) && argc == 2) {
-            std::fputs(help ? usage : "numbra " NUMBRA_VERSION "\n", stdout);
-            return finish_output();
-        }
-        // The first argument that is wrong is named: after --help or
-        // --version that is the one that follows.
-        const char *wrong = help || version ? argv[2] : argv[1];
-        std::fprintf(stderr, "numbra: unknown argument '%s'\nTry 'numbra --help'.\n", wrong);
+    CommandLine command_line;
+    std::string error;
+    if (!parse_command_line(argc, argv, &command_line, &error)) {
+        std::fprintf(stderr, "numbra: %s\nTry 'numbra --help'.\n\n%s", error.c_str(), usage_text);
         return 2;
     }
-    stdin_is_terminal = isatty(STDIN_FILENO);
+    switch (command_line.action) {
+    case CommandLine::help: std::fputs(usage_text, stdout); return finish_output();
+    case CommandLine::version: std::fputs("numbra " NUMBRA_VERSION "\n", stdout); return finish_output();
+    case CommandLine::list_sessions: return finish_output(list_sessions());
+    case CommandLine::delete_session:
+    case CommandLine::run: break;
+    }
+    if (command_line.has_session && !session_name_valid(command_line.session)) {
+        std::fprintf(stderr,
+                     "numbra: '%s' is not a session name (it must not be empty, contain '/' or '..', or start "
+                     "with '.')\n",
+                     command_line.session.c_str());
+        return 2;
+    }
+    if (command_line.action == CommandLine::delete_session) return delete_session(command_line.session.c_str());
+    // A script's lines never come from the line editor, and Ctrl-C ends it
+    // as it ends any other program of a script.
+    stdin_is_terminal = !command_line.quiet && isatty(STDIN_FILENO);
     stdout_is_terminal = isatty(STDOUT_FILENO);
     install_signal_handlers();
-    return run_calculator();
+    if (command_line.quiet) return run_script(command_line);
+    RecordPlace place;
+    if (command_line.has_session) place.session = command_line.session.c_str();
+    return run_calculator(place);
 }

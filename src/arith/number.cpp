@@ -103,12 +103,13 @@ bool record_damage_take() {
     return seen;
 }
 
-static void work_from_record(RecordFile *file, int32_t i, int k) {
+// Wk = the record at r. A record that is no number loads as zero; one read
+// from a file (file not nullptr) is noted as damage there.
+static void load_record(const uint8_t *r, RecordFile *file, int k) {
     WorkRegister &w = work_register(k);
-    const uint8_t *r = record_fetch(file, i);
     int16_t count = record_count(r);
     if (!record_is_sound(r)) {
-        note_damage(file);
+        if (file) note_damage(file);
         count = 0;
     }
     if (count <= 0) {
@@ -125,8 +126,9 @@ static void work_from_record(RecordFile *file, int32_t i, int k) {
     zero_digits(w, n, clear_digits);
 }
 
-void work_from_stack(int32_t i, int k) { work_from_record(stack_file, i, k); }
-void work_from_register(int32_t i, int k) { work_from_record(register_file, i, k); }
+void work_from_stack(int32_t i, int k) { load_record(record_fetch(stack_file, i), stack_file, k); }
+void work_from_register(int32_t i, int k) { load_record(record_fetch(register_file, i), register_file, k); }
+void work_from_record_bytes(const uint8_t *r, int k) { load_record(r, nullptr, k); }
 
 void record_store_zero(uint8_t *r) {
     record_set_header(r, 0, sign_zero, 0);
@@ -136,7 +138,7 @@ void record_store_zero(uint8_t *r) {
 static void work_to_record(int k, RecordFile *file, int32_t i) {
     if (damage_seen) return;  // the command is failing: nothing it computed is kept
     const WorkRegister &w = work_register(k);
-    uint8_t *r = record_fetch(file, i);
+    uint8_t *r = record_fetch_for_change(file, i);
     int n = w.count < precision ? w.count : precision;
     uint8_t *d = r + record_digits_offset;
     for (int j = 0; j < n; j++) d[j] = (uint8_t)w.digits[j];

@@ -54,6 +54,8 @@ void work_clear(int k);
 void saved_clear(SavedNumber *s);
 void work_from_stack(int32_t i, int k);
 void work_from_register(int32_t i, int k);
+// Wk = the NumberRecord at `record` (a copy kept in memory), as a load from a file.
+void work_from_record_bytes(const uint8_t *record, int k);
 void work_to_stack(int k, int32_t i);
 void work_to_register(int k, int32_t i);
 void work_copy(int from, int to);

@@ -2,7 +2,8 @@
 // from the top of the stack into work registers, calls one routine, and
 // stores its result back only when the routine succeeded, so a failing
 // command leaves every operand on the stack as it was. The sign frame alone
-// works on the top record itself.
+// works on the top record itself. Every frame that succeeds keeps a copy of
+// its top operand as it stood on the stack, the last x.
 #pragma once
 #include <cstdint>
 
@@ -24,3 +25,11 @@ using SignEdit = int16_t (*)(int16_t sign, int16_t count);
 // Rewrites the sign field of the top record in place; no work register is
 // involved, so the stored digits and count stay exactly as they were.
 void sign_frame(SignEdit edit);
+
+// The top operand of the latest operator or function command that
+// succeeded, as a copy of its stack record; nullptr before any.
+const uint8_t *last_x_record();
+
+// Keeps the top stack record as the last x (for commands with steps of
+// their own that succeed without a frame, as y 0 MOD).
+void remember_last_x();

@@ -4,8 +4,10 @@
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "commands/frames.h"
+#include "functions/combinatorics.h"
 #include "functions/constants.h"
 #include "functions/exponential.h"
+#include "functions/hyperbolic.h"
 #include "functions/logarithm.h"
 #include "functions/power.h"
 #include "functions/roots.h"
@@ -27,3 +29,13 @@ void command_ln() { one_operand_frame(work_ln); }
 void command_expe() { one_operand_frame(work_exp); }
 void command_pi() { constant_frame(load_pi); }
 void command_e() { constant_frame(load_e); }
+void command_sinh() { one_operand_frame(work_sinh); }
+void command_cosh() { one_operand_frame(work_cosh); }
+void command_tanh() { one_operand_frame(work_tanh); }
+void command_asinh() { one_operand_frame(work_asinh); }
+void command_acosh() { one_operand_frame(work_acosh); }
+void command_atanh() { one_operand_frame(work_atanh); }
+void command_comb() { two_operand_frame(work_comb); }
+void command_perm() { two_operand_frame(work_perm); }
+void command_gcd() { two_operand_frame(work_gcd); }
+void command_lcm() { two_operand_frame(work_lcm); }

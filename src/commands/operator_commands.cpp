@@ -44,6 +44,7 @@ void command_mod() {
     if (stack_top < 1) return;
     // y 0 MOD gives y: the zero divisor is dropped, with no message.
     if (record_sign(record_fetch(stack_file, stack_top)) == sign_zero) {
+        remember_last_x();
         stack_top--;
         return;
     }

@@ -47,7 +47,7 @@ void command_clrg() {
     int32_t count = register_file->record_count;
     for (int32_t k = 0; k < count; k++) {
         progress_count("registers", k, count);
-        record_store_zero(record_fetch(register_file, k));
+        record_store_zero(record_fetch_for_change(register_file, k));
     }
     (void)interrupted();
 }

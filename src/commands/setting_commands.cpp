@@ -13,6 +13,7 @@ void command_prec() {
 }
 
 void command_sci() { sci_mode = 1; }
+void command_eng() { sci_mode = 2; }
 
 void command_fix() {
     if (stack_top >= 0) {

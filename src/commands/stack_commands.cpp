@@ -1,9 +1,11 @@
 #include "commands/stack_commands.h"
 
 #include "arith/number.h"
+#include "commands/frames.h"
 #include "io/number_display.h"
 #include "platform/console.h"
 #include "platform/interrupt.h"
+#include "platform/messages.h"
 
 // Pushes a copy of stack record i through W0. Refused, with the stack as it
 // was, when the stack file cannot take one more record.
@@ -92,4 +94,23 @@ void command_shows() {
     }
     out_char('\n');
     number_entered = 0;
+}
+
+void command_lastx() {
+    const uint8_t *x = last_x_record();
+    if (!x) {
+        (void)fail(msg_no_last_x);
+        return;
+    }
+    if (!stack_push_check()) return;
+    work_from_record_bytes(x, 0);
+    stack_top++;
+    work_to_stack(0, stack_top);
+}
+
+void command_depth() {
+    if (!stack_push_check()) return;
+    work_set_integer(0, stack_top + 1);
+    stack_top++;
+    work_to_stack(0, stack_top);
 }

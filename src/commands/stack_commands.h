@@ -12,3 +12,7 @@ void command_pick();
 void command_roll();
 void command_clst();
 void command_shows();
+// LASTX: pushes the last x (frames.h), or prints "** No last x **".
+void command_lastx();
+// DEPTH: pushes the number of entries on the stack.
+void command_depth();

@@ -192,7 +192,7 @@ static void copy_register(int32_t r, RegisterCopy *to) {
 }
 
 static void put_back_register(const RegisterCopy &from, int32_t r) {
-    std::memcpy(record_fetch(register_file, r), from.bytes, number_record_size);
+    std::memcpy(record_fetch_for_change(register_file, r), from.bytes, number_record_size);
 }
 
 // Registers 0 to 9, the five variables and the solver's working values.

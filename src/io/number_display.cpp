@@ -46,6 +46,27 @@ static void display_scientific() {
     print_exponent(wrap_sub(W0.exponent, 1));
 }
 
+// As scientific notation, with the exponent a multiple of three and one to
+// three digits before the point; the digits after the point are grouped by
+// five from the point. Zero shows as 0.0 e0.
+static void display_engineering() {
+    put_display_sign(W0.sign);
+    int64_t e = W0.count > 0 ? (int64_t)W0.exponent - 1 : 0;
+    int64_t eng = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3) * 3;
+    int lead = (int)(e - eng) + 1;
+    for (int i = 0; i < lead; i++) put_display_char(digit_char(i));
+    put_display_char('.');
+    if (W0.count <= lead) {
+        put_display_char('0');
+    } else {
+        for (int i = lead; i < W0.count; i++) {
+            put_display_char(digit_char(i));
+            if ((i - lead + 1) % 5 == 0) put_display_char(' ');
+        }
+    }
+    print_exponent((int32_t)eng);
+}
+
 // Rounds W0 to fix_decimals decimals, halves away from zero.
 static int round_to_decimals() {
     W0.exponent = wrap_add(W0.exponent, fix_decimals);
@@ -85,8 +106,61 @@ static void display_fixed() {
 
 void display_number() {
     last_printed = '0';
-    if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+    if (sci_mode == 2)
+        display_engineering();
+    else if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
         display_scientific();
     else
         display_fixed();
+}
+
+// Plain scientific form: `lead` digits before the point, then the rest of
+// the stored digits (a 0 when there are none), then the exponent.
+static void plain_exponent_form(int lead, int64_t exponent) {
+    if (W0.sign == sign_minus) out_char('-');
+    for (int i = 0; i < lead; i++) out_char(digit_char(i));
+    out_char('.');
+    if (W0.count <= lead)
+        out_char('0');
+    else
+        for (int i = lead; i < W0.count; i++) out_char(digit_char(i));
+    char text[24];
+    std::snprintf(text, sizeof text, "e%lld", (long long)exponent);
+    out_text(text);
+}
+
+// Engineering form: the exponent a multiple of three, one to three digits
+// before the point; zero is 0.0e0.
+static void plain_engineering() {
+    int64_t e = W0.count > 0 ? (int64_t)W0.exponent - 1 : 0;
+    int64_t eng = e >= 0 ? e / 3 * 3 : -((-e + 2) / 3) * 3;
+    plain_exponent_form((int)(e - eng) + 1, eng);
+}
+
+static void plain_fixed() {
+    if (!round_to_decimals()) return;
+    int32_t E = W0.exponent;
+    if (W0.sign == sign_minus) out_char('-');
+    if (E > 0) {
+        for (int32_t i = 0; i < E; i++) out_char(digit_char(i));
+    } else {
+        out_char('0');
+    }
+    if (fix_decimals <= 0) return;
+    out_char('.');
+    if (E > 0) {
+        for (int32_t i = E; i < E + fix_decimals; i++) out_char(digit_char(i));
+    } else {
+        for (int32_t i = 0; i < -E; i++) out_char('0');
+        for (int32_t i = 0; i < fix_decimals + E; i++) out_char(digit_char(i));
+    }
+}
+
+void display_number_plain() {
+    if (sci_mode == 2)
+        plain_engineering();
+    else if (sci_mode == 1 || W0.exponent < fix_min_exponent || W0.exponent > fix_max_exponent)
+        plain_exponent_form(1, (int64_t)W0.exponent - 1);
+    else
+        plain_fixed();
 }

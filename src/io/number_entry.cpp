@@ -15,6 +15,7 @@ void print_entry_error(const char *word, int position) {
     std::memcpy(buffer, word, (size_t)position);
     buffer[position] = entry_error_marker;
     std::memcpy(buffer + position + 1, word + position, (size_t)(length - position));
+    message_begin();
     out_text("error: ");
     for (const char *p = buffer; *p; p++)
         if (*p == entry_error_marker)
@@ -22,6 +23,7 @@ void print_entry_error(const char *word, int position) {
         else
             out_char(*p);
     out_char('\n');
+    message_end();
 }
 
 namespace {

@@ -2,6 +2,11 @@
 // Output is buffered and flushed before the program waits for input, so a
 // program driving numbra through a pipe always sees the prompt; tests can
 // capture it into a string instead of standard output.
+//
+// Messages (the error lines of commands and of number entry) are written
+// between message_begin and message_end. They go to standard output with
+// everything else, or, for a script run, to standard error after a prefix
+// that names the input line (`calc.nb:3: `), and are counted either way.
 #pragma once
 #include <string>
 
@@ -28,3 +33,13 @@ void console_capture(std::string *sink);
 // Writes the bytes at once, after whatever is buffered (or into the capture
 // string): the line editor echoes each key with one write.
 void out_write_now(const char *bytes, size_t length);
+
+void message_begin();
+void message_end();
+
+// Sends the messages to standard error (true) or with the rest (false).
+void messages_to_stderr(bool on);
+// Text written before each message on standard error; "" for none.
+void set_message_prefix(const char *prefix);
+// Messages printed since start-up.
+extern int messages_printed;

@@ -21,13 +21,20 @@ static const char *const message_texts[] = {
     "** Invalid day **",
     "** Disk error on %s: %s **",
     "** Disk error on %s: damaged record **",
+    "** Line not saved; the session is as it was before it **",
     "** Help file numbra.hlp not found **",
+    "** Nothing to undo **",
+    "** Nothing to redo **",
+    "** Too many changes to undo; earlier lines can no longer be undone **",
+    "** No last x **",
 };
 static_assert(sizeof message_texts / sizeof message_texts[0] == msg_count);
 
 const char *message_text(Message m) { return message_texts[m]; }
 
 void say(Message m) {
+    message_begin();
     out_text(message_texts[m]);
     out_char('\n');
+    message_end();
 }

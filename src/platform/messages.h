@@ -30,8 +30,15 @@ enum Message {
     // The record files.
     msg_disk_error,  // const char *: the file name; const char *: the reason
     msg_damaged_record,  // const char *: the file name
+    // A saved session.
+    msg_line_not_kept,
     // F1 with no help file anywhere.
     msg_help_file_missing,
+    // Undo and redo, and the last operand.
+    msg_nothing_to_undo,
+    msg_nothing_to_redo,
+    msg_too_large_to_undo,
+    msg_no_last_x,
     msg_count
 };
 
@@ -44,8 +51,10 @@ void say(Message m);
 
 // Prints a message that takes values, with them, on a line of its own.
 template <typename... Values> void say(Message m, Values... values) {
+    message_begin();
     out_format(message_text(m), values...);
     out_char('\n');
+    message_end();
 }
 
 // Prints the message (with the values it takes) and returns 0.

@@ -22,7 +22,8 @@ struct Settings {
     int16_t fix_min_exponent = (int16_t)(precision - 1077);
     int16_t fix_max_exponent = 1080;
 
-    // 1: always scientific notation (SCI); 0: fixed where the exponent allows.
+    // 1: always scientific notation (SCI); 2: always engineering notation
+    // (ENG); 0: fixed where the exponent allows, else scientific.
     int16_t sci_mode = 0;
     // Decimals in fixed notation (FIX).
     int16_t fix_decimals = 2;
@@ -43,6 +44,8 @@ struct Settings {
     int16_t number_entered = 0;
     // Index of the top stack record, -1 when the stack is empty.
     int32_t stack_top = -1;
+
+    friend bool operator==(const Settings &, const Settings &) = default;
 };
 
 extern Settings settings;

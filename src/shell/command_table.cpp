@@ -9,6 +9,7 @@
 #include "commands/register_commands.h"
 #include "commands/setting_commands.h"
 #include "commands/stack_commands.h"
+#include "commands/undo_commands.h"
 #include "finance/tvm_commands.h"
 
 const Command command_table[] = {
@@ -33,10 +34,17 @@ const Command command_table[] = {
     {"DATE", command_date},     {"HMS", command_hms},      {"HRS", command_hrs},
     {"VIEW", command_view},     {"SHOWS", command_shows},  {"STOM", command_stom},
     {"RCLM", command_rclm},
+    // Beyond the 61 keys of the calculator.
+    {"UNDO", command_undo},     {"REDO", command_redo},    {"LASTX", command_lastx},
+    {"DEPTH", command_depth},   {"ENG", command_eng},      {"SINH", command_sinh},
+    {"COSH", command_cosh},     {"TANH", command_tanh},    {"ASINH", command_asinh},
+    {"ACOSH", command_acosh},   {"ATANH", command_atanh},  {"COMB", command_comb},
+    {"PERM", command_perm},     {"GCD", command_gcd},      {"LCM", command_lcm},
 };
 
 const int command_count = sizeof command_table / sizeof command_table[0];
-static_assert(sizeof command_table / sizeof command_table[0] == 61);
+// The 61 keys of the calculator come first, in their order, then the added commands.
+static_assert(sizeof command_table / sizeof command_table[0] >= 61);
 
 CommandHandler find_command(const char *word) {
     for (const Command &c : command_table)

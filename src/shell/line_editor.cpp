@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -242,10 +243,15 @@ static void history_step(LineEdit *e, int step) {
 static void submit_line(LineEdit *e) {
     e->line[e->line_length] = '\0';
     echo_char('\n');
+    history_remember(e->line);
+}
+
+void history_remember(const char *line) {
     char *newest = editor.history[editor.history_index];
-    if (e->line_length > 0 && std::strcmp(e->line, newest) != 0) {
+    if (line[0] != '\0' && std::strcmp(line, newest) != 0) {
         editor.history_index = (uint16_t)((editor.history_index + 1) % history_slots);
-        std::strcpy(editor.history[editor.history_index], e->line);
+        std::snprintf(editor.history[editor.history_index], sizeof editor.history[editor.history_index], "%.254s",
+                      line);
     }
 }
 

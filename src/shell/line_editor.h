@@ -29,6 +29,10 @@ struct EditorState {
 
 extern EditorState editor;
 
+// Puts a line into the history as Enter does: a new newest line unless it
+// is empty or the newest already.
+void history_remember(const char *line);
+
 // One call of the editor: the caller's buffer and where editing stands.
 struct LineEdit {
     char *line;

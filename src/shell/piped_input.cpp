@@ -14,6 +14,8 @@ struct InputBuffer {
 
 static InputBuffer input;
 
+void piped_input_reset() { input = InputBuffer{}; }
+
 // Next byte of the input, or -1 at its end.
 static int next_byte(int fd) {
     if (input.next >= input.length) {

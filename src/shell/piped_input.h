@@ -13,3 +13,6 @@ constexpr char unreadable_byte = '?';
 // Reads one line from descriptor fd into line (at most size - 1 characters).
 // Returns 1 with a line, 0 at the end of input (a last line without LF still counts).
 [[nodiscard]] int read_piped_line(int fd, char *line, int size);
+
+// Forgets what was read ahead, before lines are read from another input.
+void piped_input_reset();

@@ -18,7 +18,7 @@
 // never released between truncating the file and using it. The table also
 // lets a signal handler delete the files without touching the heap.
 struct HeldFile {
-    char path[256];
+    char path[4096];
     int fd;                         // locked descriptor waiting for record_file_open, or -1
     volatile sig_atomic_t present;  // the file exists and is ours
 };
@@ -276,7 +276,19 @@ static void note_error(RecordFile *file, int error) {
     if (!file->io_error) file->io_error = error ? error : EIO;
 }
 
+// Asks every observer whether the write may go on; 0 (errno set) when one refuses.
+static int write_allowed(RecordFile *file, int32_t k, const uint8_t *bytes) {
+    for (RecordObserver *o : file->observers)
+        if (o && o->before_write && !o->before_write(o->context, file, k, bytes)) {
+            if (!errno) errno = EIO;
+            return 0;
+        }
+    return 1;
+}
+
 static int write_record(RecordFile *file, const uint8_t *record, int32_t k) {
+    errno = 0;
+    if (!write_allowed(file, k, record)) return 0;
     return write_all(file->stream, record, file->record_size, record_offset(file, k));
 }
 
@@ -302,8 +314,10 @@ static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = fa
     enum { batch = 64, batch_record_room = 1200 };
     static uint8_t buffer[batch * batch_record_room];
     int32_t old_count = file->record_count;
-    if (file->observer && file->observer->before_growth)
-        file->observer->before_growth(file->observer->context, file, k + 1);
+    for (RecordObserver *o : file->observers)
+        if (o && o->before_growth) o->before_growth(o->context, file, k + 1);
+    errno = 0;
+    if (!write_allowed(file, -1, nullptr)) return growth_failed;
     size_t per = file->record_size;
     bool batched = per <= batch_record_room;
     int copies = batched ? batch : 1;
@@ -341,20 +355,38 @@ static uint8_t *fetch_failed(RecordFile *file, int error, int32_t k, bool read_k
     return file->scratch_record;
 }
 
-// Reports record k, held in its slot, to the observer, and hands it out.
-static uint8_t *fetched(RecordFile *file, uint8_t *slot, int32_t k) {
+// Reports record k, held in its slot, to the observers, and hands it out.
+static uint8_t *fetched(RecordFile *file, uint8_t *slot, int32_t k, bool for_change) {
     uint8_t *record = slot + 4;
-    if (file->observer && file->observer->before_fetch)
-        file->observer->before_fetch(file->observer->context, file, k, record);
+    for (RecordObserver *o : file->observers) {
+        if (o && o->before_fetch) o->before_fetch(o->context, file, k, record);
+        if (o && for_change && o->before_change) o->before_change(o->context, file, k, record);
+    }
     return record;
 }
 
-uint8_t *record_fetch(RecordFile *file, int32_t k) {
+int record_observer_add(RecordFile *file, RecordObserver *observer) {
+    for (RecordObserver *&o : file->observers)
+        if (!o) {
+            o = observer;
+            return 1;
+        }
+    return 0;
+}
+
+void record_observer_remove(RecordFile *file, const RecordObserver *observer) {
+    int to = 0;
+    for (RecordObserver *o : file->observers)
+        if (o != observer) file->observers[to++] = o;
+    while (to < max_record_observers) file->observers[to++] = nullptr;
+}
+
+static uint8_t *fetch(RecordFile *file, int32_t k, bool for_change) {
     if (k < 0) return fetch_failed(file, EINVAL, k, false);
     if (k > record_index_limit(file->record_size)) return fetch_failed(file, EFBIG, k, false);
     uint8_t *slot = file->cache + (size_t)(k % file->slot_count) * file->slot_size;
     int32_t tag = get_le32(slot);
-    if (tag == k) return fetched(file, slot, k);
+    if (tag == k) return fetched(file, slot, k, for_change);
     if (k >= file->record_count && grow_to(file, k) != growth_done) return fetch_failed(file, errno, k, false);
     if (tag >= 0 && !write_record(file, slot + 4, tag)) return fetch_failed(file, errno, k, true);
     if (!read_record(file, slot + 4, k)) {
@@ -363,7 +395,30 @@ uint8_t *record_fetch(RecordFile *file, int32_t k) {
         return fetch_failed(file, errno, k, false);
     }
     put_le32(slot, k);
-    return fetched(file, slot, k);
+    return fetched(file, slot, k, for_change);
+}
+
+uint8_t *record_fetch(RecordFile *file, int32_t k) { return fetch(file, k, false); }
+uint8_t *record_fetch_for_change(RecordFile *file, int32_t k) { return fetch(file, k, true); }
+
+int record_file_shrink(RecordFile *file, int32_t count) {
+    if (count < 0 || count >= file->record_count) return 1;
+    for (uint16_t i = 0; i < file->slot_count; i++) {
+        uint8_t *slot = file->cache + (size_t)i * file->slot_size;
+        if (get_le32(slot) >= count) put_le32(slot, -1);
+    }
+    if (ftruncate(file->stream, record_offset(file, count)) != 0) {
+        note_error(file, errno);
+        return record_file_check(file);
+    }
+    file->record_count = count;
+    uint8_t header[4];
+    put_le32(header, count);
+    if (!write_all(file->stream, header, 4, 0)) {
+        note_error(file, errno);
+        return record_file_check(file);
+    }
+    return 1;
 }
 
 int record_reserve(RecordFile *file, int32_t k) {
@@ -385,8 +440,11 @@ void record_note_damage(RecordFile *file) {
     if (!file->io_error) file->io_error = damaged_record;
 }
 
+int record_disk_errors_reported = 0;
+
 int record_file_check(RecordFile *file) {
     if (!file->io_error) return 1;
+    record_disk_errors_reported++;
     const char *name = std::strrchr(file->path, '/');
     name = name ? name + 1 : file->path;
     if (file->io_error == damaged_record)
@@ -395,6 +453,19 @@ int record_file_check(RecordFile *file) {
         say(msg_disk_error, name, std::strerror(file->io_error));
     file->io_error = 0;
     return 0;
+}
+
+int record_file_flush(RecordFile *file) {
+    for (uint16_t i = 0; i < file->slot_count; i++) {
+        uint8_t *slot = file->cache + (size_t)i * file->slot_size;
+        int32_t tag = get_le32(slot);
+        if (tag >= 0 && !write_record(file, slot + 4, tag)) note_error(file, errno);
+    }
+    return record_file_check(file);
+}
+
+void record_file_drop_cache(RecordFile *file) {
+    for (uint16_t i = 0; i < file->slot_count; i++) put_le32(file->cache + (size_t)i * file->slot_size, -1);
 }
 
 void record_file_close(RecordFile *file) {

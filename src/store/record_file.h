@@ -12,14 +12,15 @@ struct RecordFile;
 
 // The place for a journal of changes (undo, saved sessions): an observer is
 // told before anything in a file can change, so it can keep a record's old
-// bytes the first time a line changes it. The store cannot tell a fetch for
-// reading from one for writing (callers write through the address a fetch
-// hands out), so it reports every fetch that hands out a cached record, each
-// time, and the observer keeps only the first copy of each record per line.
-// Fetches that hand out the scratch record are not reported: changes to it
-// are dropped anyway. The calls run before the fetch or growth goes on and
-// must not use the file. No observer is set (nullptr) unless one is
-// installed in RecordFile::observer; nothing in the store depends on it.
+// bytes the first time a line changes it. Callers that change a record
+// fetch it with record_fetch_for_change, which reports before_change; every
+// fetch that hands out a cached record, for reading or for change, reports
+// before_fetch. Fetches that hand out the scratch record are not reported:
+// changes to it are dropped anyway. The calls run before the fetch or growth
+// goes on and must not use the file. A file has up to max_record_observers
+// observers (none at open), added and removed with record_observer_add and
+// record_observer_remove and told in the order they were added; any of the
+// three calls may be nullptr.
 struct RecordObserver {
     void *context;  // handed back on every call
     // Record k (below record_count) is about to be handed out; `bytes` are
@@ -27,7 +28,20 @@ struct RecordObserver {
     void (*before_fetch)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
     // The file is about to grow from record_count records to new_count.
     void (*before_growth)(void *context, const RecordFile *file, int32_t new_count);
+    // Record k (below record_count) is about to be handed out for change;
+    // `bytes` are its record_size bytes as they are now.
+    void (*before_change)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
+    // Optional (nullptr): the store is about to write record k with `bytes`
+    // to the file (a write-back on eviction, flush or close), or, with k ==
+    // -1 and no bytes, to grow it. Returning 0 refuses the write, which then
+    // fails as a disk error does (errno tells why). A journal that must be on
+    // disk before the data file changes writes itself out here; it may read
+    // the file's descriptor (the old bytes of record k are still there), but
+    // must not call the store.
+    int (*before_write)(void *context, const RecordFile *file, int32_t k, const uint8_t *bytes);
 };
+
+constexpr int max_record_observers = 4;
 
 struct RecordFile {
     int stream;                // open file descriptor, read and write
@@ -40,8 +54,14 @@ struct RecordFile {
     uint8_t *scratch_record;   // handed out when a record cannot be read or added
     const char *path;          // the name given at open, for messages
     int io_error;              // errno of the first failed file access not yet reported
-    RecordObserver *observer;  // told before a change can happen; nullptr at open
+    // Told before a record is handed out or can change, or the file grows; none at open.
+    RecordObserver *observers[max_record_observers];
 };
+
+// Adds an observer to the file (0 when it has max_record_observers already)
+// or removes one (nothing when it is not there).
+[[nodiscard]] int record_observer_add(RecordFile *file, RecordObserver *observer);
+void record_observer_remove(RecordFile *file, const RecordObserver *observer);
 
 // Highest record index a file of this record size can hold while every offset
 // stays below 2^31 bytes.
@@ -84,6 +104,16 @@ int32_t record_index_limit(uint16_t record_size);
 // the file keeps its old length and header.
 uint8_t *record_fetch(RecordFile *file, int32_t k);
 
+// record_fetch for a caller that changes the record: the observers hear of
+// it (before_change) first. Every write through a fetched address goes
+// through this fetch.
+uint8_t *record_fetch_for_change(RecordFile *file, int32_t k);
+
+// Cuts the file back to its first count records (count <= record_count):
+// cached records past them are dropped, the header and the length follow.
+// 0 after the disk error message when the file cannot be cut.
+[[nodiscard]] int record_file_shrink(RecordFile *file, int32_t count);
+
 // Makes sure records 0 ... k exist in the file, so that later fetches of
 // them never have to grow it. Returns 0 after "** Argument Invalid **" when k
 // is negative or beyond record_index_limit, or after the disk error message
@@ -100,6 +130,17 @@ void record_note_damage(RecordFile *file);
 // "** Disk error on NAME: reason **" (or "** Disk error on NAME: damaged
 // record **") and returns 0; returns 1 when all went well.
 [[nodiscard]] int record_file_check(RecordFile *file);
+
+// Disk errors reported by record_file_check since start-up, of any file.
+extern int record_disk_errors_reported;
+
+// Writes every cached record back and keeps them cached; 0 after the disk
+// error message of record_file_check when a write failed.
+[[nodiscard]] int record_file_flush(RecordFile *file);
+
+// Forgets every cached record without writing it back: the next fetches read
+// the file again. For putting the file back to an earlier state on disk.
+void record_file_drop_cache(RecordFile *file);
 
 // Writes every cached record back, closes the file and frees the handle.
 void record_file_close(RecordFile *file);

@@ -356,7 +356,9 @@ TEST(OutputFailure, WrongArgumentAfterHelpIsNamed) {
     for (const char *arg : {"--help", "--version"}) {
         RunResult r = run_numbra("", {arg, "foo"});
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "numbra: unknown argument 'foo'\nTry 'numbra --help'.\n") << arg;
+        const std::string named = "numbra: unknown argument 'foo'\nTry 'numbra --help'.\n";
+        EXPECT_EQ(r.err.substr(0, named.size()), named) << arg;
+        EXPECT_NE(r.err.find("Usage: numbra"), std::string::npos) << arg;  // the usage text follows
         EXPECT_EQ(r.out, "");
     }
 }
@@ -373,7 +375,8 @@ class Terminal : public ::testing::Test {
         remove_temp_dir(dir_);
     }
     std::vector<std::string> env(const std::string &pager = "") {
-        std::vector<std::string> e = {"TERM=xterm", "PATH=/usr/bin:/bin"};
+        // No history file: the real home stays untouched.
+        std::vector<std::string> e = {"TERM=xterm", "PATH=/usr/bin:/bin", "NUMBRA_HISTORY="};
         if (!pager.empty()) e.push_back("PAGER=" + pager);
         return e;
     }

@@ -21,7 +21,7 @@ class CtrlC : public ::testing::Test {
     void SetUp() override {
         dir_ = new_temp_dir();
         ASSERT_FALSE(dir_.empty());
-        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin"}));
+        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "NUMBRA_HISTORY="}));
         ASSERT_TRUE(wait_for("0> "));
     }
 

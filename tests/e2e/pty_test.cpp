@@ -399,7 +399,7 @@ class TmuxScreenTest : public ::testing::Test {
     std::string tmux(const std::string &args) { return tmux_.run(args); }
 
     void start(const std::string &path) {
-        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && env -u PAGER -u LESS PATH='" + path +
+        ASSERT_TRUE(tmux_.start("cd '" + dir_ + "' && env -u PAGER -u LESS NUMBRA_HISTORY= PATH='" + path +
                                 "' TERM=screen '" NUMBRA_BINARY "'"));
     }
 
@@ -480,3 +480,73 @@ TEST_F(TmuxScreenTest, LessStartsAtTheEntryOfTheCommandBeforeTheCursor) {
 }
 
 }  // namespace
+
+// The history of earlier runs: the last ten lines typed come back in the
+// ring of the next run, the file is private, and NUMBRA_HISTORY names
+// another file or, empty, turns it off. Piped lines are never recorded.
+class HistoryFileTest : public PtyTest {
+  protected:
+    // Ends the run and gets a fresh terminal for the next one.
+    void restart() {
+        quit();
+        fresh_terminal();
+        start();
+    }
+    // A new terminal: what the last one showed is forgotten.
+    void fresh_terminal() {
+        s_.end();
+        s_.shown.clear();
+        s_.seen = 0;
+    }
+    std::string file() { return dir_ + "/.local/state/numbra/history"; }
+};
+
+TEST_F(HistoryFileTest, LastTenLinesComeBackInTheNextRun) {
+    start();
+    for (int i = 1; i <= 12; i++) line_gives(std::to_string(i) + "\r", " " + std::to_string(i) + ".00", i);
+    line_gives("  \r", " 12.00", 12);  // a line of blanks is not recorded
+    restart();
+    struct stat st;
+    ASSERT_EQ(stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Newest first: QUIT, 12, 11, ...: the tenth Up shows 4, the oldest of
+    // the ten lines loaded (3 and older stay in the file only).
+    std::string ups;
+    for (int i = 0; i < 10; i++) ups += up;
+    line_gives(ups + "\r", " 4.00", 1);
+    // The 4 just typed is the newest now, and the ring keeps ten lines: the
+    // oldest loaded one has made room for it.
+    line_gives(ups + "\r", " 5.00", 2);
+    quit();
+    std::ifstream in(file());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\nQUIT\n4\n5\nQUIT\n");
+}
+
+TEST_F(HistoryFileTest, NamedOrTurnedOffByNumbraHistory) {
+    env_.push_back("NUMBRA_HISTORY=" + dir_ + "/mine");
+    start();
+    line_gives("6 7 *\r", " 42.00", 1);
+    restart();
+    send("\x12");  // Ctrl-R repeats the newest loaded line: QUIT
+    EXPECT_EQ(finish(), 0);
+    EXPECT_FALSE(path_exists(file()));
+    EXPECT_TRUE(path_exists(dir_ + "/mine"));
+    env_.back() = "NUMBRA_HISTORY=";
+    fresh_terminal();
+    start();
+    line_gives("1\r", " 1.00", 1);
+    quit();
+    EXPECT_FALSE(path_exists(file()));
+}
+
+TEST_F(HistoryFileTest, PipedLinesAreNotRecorded) {
+    std::string path = dir_ + "/piped-history";
+    setenv("NUMBRA_HISTORY", path.c_str(), 1);
+    RunResult r = run_numbra("1 2 +\n");
+    EXPECT_EQ(r.status, 0);
+    r = run_numbra("", {"-e", "1 2 +"});
+    setenv("NUMBRA_HISTORY", "", 1);
+    EXPECT_EQ(r.out, "3.00\n");
+    EXPECT_FALSE(path_exists(path));
+}

@@ -3,6 +3,7 @@
 // insert mode reset before each test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <tuple>
@@ -528,7 +529,7 @@ TEST_F(LineEditorTest, SecondTabListsTheNamesAndRedrawsTheLine) {
     echo_.clear();
     type("<Tab>");
     // R...: every name starting with R, in columns of the widest name plus two.
-    EXPECT_EQ(echo_, "cl\r\nRCL   RCLM  ROLL  ROT\r\n\r3> 1 rcl\x1b[K\b\b");
+    EXPECT_EQ(echo_, "cl\r\nRCL   RCLM  REDO  ROLL  ROT\r\n\r3> 1 rcl\x1b[K\b\b");
     EXPECT_EQ(line(), "1 rcl");
     EXPECT_EQ(edit_.cursor_pos, 3);
     // A third Tab lists again only after another Tab with nothing to add.
@@ -550,8 +551,15 @@ TEST_F(LineEditorTest, ListingFillsRowsOfTheTerminalWidth) {
     for (size_t at = 0; (at = echo_.find("\r\n", at)) != std::string::npos; at += 2) row_count++;
     EXPECT_EQ(row_count, rows + 1);
     EXPECT_EQ(echo_.substr(echo_.size() - 9), "\r\n\r0> \x1b[K");
-    // Sorted by their bytes, down the first column first.
-    EXPECT_EQ(echo_.substr(0, 21), "\r\n%      DUP    PMT\r\n") << ::testing::PrintToString(echo_);
+    // Sorted by their bytes, down the first column first: the first row holds
+    // the first name and those that open the second and third columns.
+    std::vector<std::string> names;
+    for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
+    std::sort(names.begin(), names.end());
+    auto column = [](const std::string &name) { return name + std::string(7 - name.size(), ' '); };
+    std::string first_row = "\r\n" + column(names[0]) + column(names[(size_t)rows]) + names[2 * (size_t)rows] + "\r\n";
+    EXPECT_EQ(echo_.substr(0, first_row.size()), first_row) << ::testing::PrintToString(echo_);
+    EXPECT_EQ(first_row.substr(0, 5), "\r\n%  ");
 }
 
 TEST_F(LineEditorTest, CompletionThatWouldOverfillTheLineRings) {

@@ -362,9 +362,9 @@ struct FirstCopyJournal {
 TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
     for (int32_t k = 0; k < 12; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
     FirstCopyJournal journal;
-    RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth};
+    RecordObserver observer = {&journal, FirstCopyJournal::on_fetch, FirstCopyJournal::on_growth, nullptr, nullptr};
     {
-        ScopedValue watched(file_->observer, &observer);
+        ASSERT_EQ(record_observer_add(file_, &observer), 1);
         std::memset(record_fetch(file_, 3), 'X', size);   // a hit
         std::memset(record_fetch(file_, 3), 'Y', size);   // again: the first copy stays
         std::memset(record_fetch(file_, 1), 'Z', size);   // read back after eviction by 11
@@ -372,6 +372,7 @@ TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
         std::memset(record_fetch(file_, -1), 'S', size);  // scratch: not reported
         EXPECT_EQ(record_file_check(file_), 0);
         (void)taken_output();
+        record_observer_remove(file_, &observer);
     }
 
     EXPECT_EQ(journal.growths, 1);
@@ -384,4 +385,60 @@ TEST_F(RecordFileTest, AnObserverSeesEveryRecordBeforeItCanChange) {
     for (const auto &[k, old] : journal.first)
         if (k < journal.count_before) std::memcpy(record_fetch(file_, k), old.data(), size);
     for (int32_t k = 0; k < 12; k++) EXPECT_EQ(as_string(record_fetch(file_, k)), filled((char)('a' + k))) << k;
+}
+
+// Observers side by side: each hears every call in the order they were
+// added; one that listens for changes alone hears only fetches for change.
+struct ChangeLog {
+    std::vector<int32_t> changed;
+    std::vector<int32_t> fetched;
+    static void on_fetch(void *self, const RecordFile *, int32_t k, const uint8_t *) {
+        static_cast<ChangeLog *>(self)->fetched.push_back(k);
+    }
+    static void on_change(void *self, const RecordFile *, int32_t k, const uint8_t *) {
+        static_cast<ChangeLog *>(self)->changed.push_back(k);
+    }
+};
+
+TEST_F(RecordFileTest, ObserversSitSideBySideAndHearChangesApart) {
+    for (int32_t k = 0; k < 4; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
+    ChangeLog a, b;
+    RecordObserver change_only = {&a, nullptr, nullptr, ChangeLog::on_change, nullptr};
+    RecordObserver both = {&b, ChangeLog::on_fetch, nullptr, ChangeLog::on_change, nullptr};
+    ASSERT_EQ(record_observer_add(file_, &change_only), 1);
+    ASSERT_EQ(record_observer_add(file_, &both), 1);
+    (void)record_fetch(file_, 1);
+    std::memset(record_fetch_for_change(file_, 2), 'X', size);
+    std::memset(record_fetch_for_change(file_, 13), 'Y', size);  // a miss that grows the file
+    EXPECT_EQ(a.changed, (std::vector<int32_t>{2, 13}));
+    EXPECT_TRUE(a.fetched.empty());
+    EXPECT_EQ(b.changed, (std::vector<int32_t>{2, 13}));
+    EXPECT_EQ(b.fetched, (std::vector<int32_t>{1, 2, 13}));
+
+    record_observer_remove(file_, &change_only);
+    (void)record_fetch_for_change(file_, 0);
+    EXPECT_EQ(a.changed.size(), 2u);
+    EXPECT_EQ(b.changed.back(), 0);
+    RecordObserver more[max_record_observers];
+    int added = 0;
+    for (RecordObserver &o : more) added += record_observer_add(file_, &o);
+    EXPECT_EQ(added, max_record_observers - 1);  // `both` holds one place
+    for (RecordObserver &o : more) record_observer_remove(file_, &o);
+    record_observer_remove(file_, &both);
+    (void)record_fetch_for_change(file_, 0);
+    EXPECT_EQ(b.changed.size(), 3u);
+}
+
+TEST_F(RecordFileTest, ShrinkCutsTheFileAndForgetsCachedRecordsPastTheEnd) {
+    for (int32_t k = 0; k < 14; k++) std::memset(record_fetch(file_, k), 'a' + k, size);
+    ASSERT_EQ(record_file_shrink(file_, 5), 1);
+    EXPECT_EQ(file_->record_count, 5);
+    EXPECT_EQ(bytes().size(), 7u + 5 * size);
+    EXPECT_EQ(as_string(record_fetch(file_, 4)), filled('e'));
+    // Record 12 was cached; it comes back as a template copy, not as 'm'.
+    EXPECT_EQ(as_string(record_fetch(file_, 12)), filled(fill));
+    EXPECT_EQ(file_->record_count, 13);
+    EXPECT_EQ(as_string(record_fetch(file_, 3)), filled('d'));
+    ASSERT_EQ(record_file_shrink(file_, 20), 1);  // beyond the end: nothing to do
+    EXPECT_EQ(file_->record_count, 13);
 }

@@ -291,3 +291,8 @@ std::string output_of(const std::string &command, int *status) {
     *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     return text;
 }
+
+// Programs started by the tests inherit an empty NUMBRA_HISTORY: one at a
+// terminal (a pseudo-terminal, tmux) never reads or writes the history file
+// in the user's home. Tests of the history file set their own environment.
+static const bool history_file_off = [] { return setenv("NUMBRA_HISTORY", "", 1) == 0; }();

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Builds the Debian package in a build folder of its own (release build,
+# prefix /usr), unpacks it into a scratch root and checks its file list,
+# its control fields and that the unpacked program runs, then installs it
+# into a scratch dpkg root and removes it again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-deb}"
+jobs="${2:-4}"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DNUMBRA_TESTS=OFF -DNUMBRA_BENCH=OFF ${NUMBRA_DEB_CMAKE_ARGS:-} >/dev/null
+cmake --build "$build" -j"$jobs" >/dev/null
+rm -f "$build"/numbra_*.deb
+(cd "$build" && cpack -G DEB >/dev/null 2>&1)
+deb="$(ls "$build"/numbra_*.deb)"
+root="$(mktemp -d)"
+trap 'rm -rf "$root"' EXIT
+dpkg -x "$deb" "$root"
+expected="./usr/bin/numbra
+./usr/share/man/man1/numbra.1
+./usr/share/numbra/numbra.hlp"
+actual="$(cd "$root" && find . -type f | sort)"
+if [ "$actual" != "$expected" ]; then
+  echo "package file list differs:"; diff <(echo "$expected") <(echo "$actual") || true; exit 1
+fi
+dpkg-deb -f "$deb" Package Version Architecture Depends
+[ "$(dpkg-deb -f "$deb" Package)" = numbra ]
+dpkg-deb -f "$deb" Depends | grep -q libc6
+[ "$("$root/usr/bin/numbra" -e '2 SQRT')" = 1.41 ]
+
+# Installed into a scratch dpkg root (its own empty package database) and
+# removed again: nothing of it may stay behind.
+db="$(mktemp -d)"
+trap 'rm -rf "$root" "$db"' EXIT
+mkdir -p "$db/var/lib/dpkg/info" "$db/var/lib/dpkg/updates"
+touch "$db/var/lib/dpkg/status"
+dpkg --root="$db" --force-depends --force-script-chrootless -i "$deb" >/dev/null 2>&1
+installed="$(cd "$db" && find usr -type f | sort)"
+[ "$installed" = "$(echo "$expected" | sed 's|^\./||')" ] || { echo "dpkg --root installed: $installed"; exit 1; }
+dpkg --root="$db" --force-depends --force-script-chrootless -r numbra >/dev/null 2>&1
+[ ! -e "$db/usr" ] || { echo "left after removal:"; find "$db/usr"; exit 1; }
+echo "$deb: file list, control fields and program checked"
