@@ -414,7 +414,7 @@ static void note_above_line(const LineEdit *e, const char *text) {
 // F1: the help file in an external viewer on a screen of its own, at the
 // entry of the command under the cursor if there is one; then the
 // calculator's screen, the cursor, the line and the raw keys come back.
-static void show_help(const LineEdit *e) {
+static void show_help(LineEdit *e) {
     if (!terminal_keys_active()) return;  // no terminal to lend
     std::string help_file = find_help_file();
     if (help_file.empty()) {
@@ -434,6 +434,15 @@ static void show_help(const LineEdit *e) {
     screen_restore();
     restore_cursor_position();
     if (raw) cursor_shape_to_ours();
+    if (raw && last_run_was_stopped()) {
+        // The shell wrote below the line while the viewer was stopped: the
+        // line again from its first row, and nothing under it.
+        int row = cell_of(e->cursor_pos, drawing_width()).row;
+        if (row > 0) echo_sequence(row, 'A');
+        echo_string("\r\x1b[J");
+        redraw_line(e);
+        echo_flush();
+    }
 }
 
 // Ctrl-Z: the job stops as at the shell, on a new row below the line; after

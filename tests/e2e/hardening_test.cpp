@@ -518,6 +518,8 @@ TEST_F(Terminal, ViewerStoppedStopsTheCalculatorToo) {
     EXPECT_FALSE(path_exists(dir_ + "/viewer-done"));
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     ASSERT_TRUE(wait_for_file(dir_ + "/viewer-done"));
+    // The shell wrote on the screen meanwhile: the line is drawn again, clear below.
+    EXPECT_TRUE(s_.wait_for("\r\x1b[J\r0> 8\x1b[K")) << shown();
     ASSERT_TRUE(s_.send("9\r"));  // raw keys again, the line kept
     EXPECT_TRUE(s_.wait_for("     89.00\r\n1> ")) << shown();
     ASSERT_TRUE(s_.send("QUIT\r"));
