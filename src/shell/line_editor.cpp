@@ -448,6 +448,7 @@ static void show_help(LineEdit *e) {
 // Ctrl-Z: the job stops as at the shell, on a new row below the line; after
 // fg the terminal sends key_redraw and the line is drawn again as it was.
 static void suspend_editing(const LineEdit *e) {
+    if (!signal_suspend_possible()) return;  // no job control: Ctrl-Z does nothing, as at the shell
     int w = drawing_width();
     if (!fits_in_row(e->line_length)) move_between(cell_of(e->cursor_pos, w), cell_of(e->line_length, w));
     if (!fits_in_row(e->line_length) && cell_of(e->line_length, w).col == 0)

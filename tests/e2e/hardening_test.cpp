@@ -473,6 +473,22 @@ TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     EXPECT_EQ(finish(), 0);
 }
 
+// Started with SIGTSTP ignored (no job control), Ctrl-Z at the prompt does
+// nothing, as at the shell: the line and the cursor stay where they are.
+TEST_F(Terminal, CtrlZWithoutJobControlDoesNothing) {
+    signal(SIGTSTP, SIG_IGN);
+    start_job();
+    signal(SIGTSTP, SIG_DFL);
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_TRUE(s_.send("\x1a"
+                        "3\r"));
+    EXPECT_TRUE(s_.wait_for("     123.00\r\n1> ")) << shown();
+    EXPECT_NE(s_.shown.find("0> 123\r\n"), std::string::npos) << shown();  // no new row for Ctrl-Z
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(Terminal, FaultWhileTheEditorWaitsRestoresTheTerminal) {
     start_job();
     ASSERT_TRUE(s_.wait_for_mode(false));
