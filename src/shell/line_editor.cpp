@@ -442,12 +442,23 @@ static void show_help(LineEdit *e) {
     // A window resized while the viewer had it: the line is drawn again at
     // the new width, as after a resize while editing.
     int width = width_now();
-    if (width > 0 && width != editor.width) edit_resized(e, width, terminal_rewraps_on_resize());
+    if (width > 0 && width != editor.width) {
+        edit_resized(e, width, terminal_rewraps_on_resize());
+    } else if (raw && last_run_was_stopped()) {
+        // The shell wrote below the line while the viewer was stopped: the
+        // line again from its first row, and nothing under it.
+        int row = cell_of(e->cursor_pos, drawing_width()).row;
+        if (row > 0) echo_sequence(row, 'A');
+        echo_string("\r\x1b[J");
+        redraw_line(e);
+        echo_flush();
+    }
 }
 
 // Ctrl-Z: the job stops as at the shell, on a new row below the line; after
 // fg the terminal sends key_redraw and the line is drawn again as it was.
 static void suspend_editing(const LineEdit *e) {
+    if (!signal_suspend_possible()) return;  // no job control: Ctrl-Z does nothing, as at the shell
     int w = drawing_width();
     if (!fits_in_row(e->line_length)) move_between(cell_of(e->cursor_pos, w), cell_of(e->line_length, w));
     if (!fits_in_row(e->line_length) && cell_of(e->line_length, w).col == 0)

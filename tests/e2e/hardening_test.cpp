@@ -229,6 +229,8 @@ TEST(DamagedRecords, LoadAsAnErrorNeverAsANumber) {
         {"an exponent below the least", 0, std::string("\x00\x00\x00\x80", 4)},
         {"a sign that is none", 4, std::string("x\0", 2)},
         {"a zero with a sign", 4, std::string("+\0", 2)},
+        {"zero digits under a count", 6, std::string("\x02\x00\x00\x00", 4)},
+        {"a first digit of 0", 6, std::string("\x02\x00\x00\x05", 4)},
     };
     for (const Damage &d : damages) {
         std::string dir = new_temp_dir();
@@ -415,6 +417,27 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
+// SIGSTOP cannot be caught: the terminal stays raw while the job is stopped,
+// and the shell sets its own normal mode meanwhile. On SIGCONT the editor
+// takes raw mode again and draws its line.
+TEST_F(Terminal, StopByStopSignalTakesRawModeBackOnContinue) {
+    start_job();
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_EQ(kill(job_, SIGSTOP), 0);
+    ASSERT_TRUE(wait_until_stopped(job_));
+    ASSERT_EQ(tcsetattr(s_.slave, TCSANOW, &s_.before), 0);  // as the shell does
+    ASSERT_EQ(kill(job_, SIGCONT), 0);
+    ASSERT_TRUE(s_.wait_for_mode(false)) << "raw mode not taken again";
+    EXPECT_TRUE(s_.wait_for("\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(
+        s_.send("\x7f"
+                "45\r"));  // Backspace reaches the editor
+    EXPECT_TRUE(s_.wait_for("     145.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 // Without a shell to continue it (numbra leads its own session here, an
 // orphaned process group), a stop request does not stop the process: the
 // editor keeps its raw mode and its line.
@@ -446,6 +469,22 @@ TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     EXPECT_TRUE(s_.wait_for("     4.00\r\n2> ")) << shown();
     ASSERT_TRUE(s_.send("+\r"));
     EXPECT_TRUE(s_.wait_for("     17.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
+// Started with SIGTSTP ignored (no job control), Ctrl-Z at the prompt does
+// nothing, as at the shell: the line and the cursor stay where they are.
+TEST_F(Terminal, CtrlZWithoutJobControlDoesNothing) {
+    signal(SIGTSTP, SIG_IGN);
+    start_job();
+    signal(SIGTSTP, SIG_DFL);
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_TRUE(s_.send("\x1a"
+                        "3\r"));
+    EXPECT_TRUE(s_.wait_for("     123.00\r\n1> ")) << shown();
+    EXPECT_NE(s_.shown.find("0> 123\r\n"), std::string::npos) << shown();  // no new row for Ctrl-Z
     ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
@@ -495,6 +534,8 @@ TEST_F(Terminal, ViewerStoppedStopsTheCalculatorToo) {
     EXPECT_FALSE(path_exists(dir_ + "/viewer-done"));
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     ASSERT_TRUE(wait_for_file(dir_ + "/viewer-done"));
+    // The shell wrote on the screen meanwhile: the line is drawn again, clear below.
+    EXPECT_TRUE(s_.wait_for("\r\x1b[J\r0> 8\x1b[K")) << shown();
     ASSERT_TRUE(s_.send("9\r"));  // raw keys again, the line kept
     EXPECT_TRUE(s_.wait_for("     89.00\r\n1> ")) << shown();
     ASSERT_TRUE(s_.send("QUIT\r"));
