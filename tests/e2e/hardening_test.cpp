@@ -65,6 +65,26 @@ bool wait_until_stopped(pid_t pid, int timeout_ms = 20000) {
     return true;
 }
 
+// Bytes the process has written so far (files and terminal), from /proc.
+long long bytes_written(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return -1;
+}
+
+// Waits until the process has written `more` bytes beyond `from`.
+bool wait_for_writes(pid_t pid, long long from, long long more, int timeout_ms = 20000) {
+    long deadline = pty_now_ms() + timeout_ms;
+    while (bytes_written(pid) < from + more) {
+        if (pty_now_ms() > deadline) return false;
+        usleep(1000);
+    }
+    return true;
+}
+
 bool wait_for_file(const std::string &path, int timeout_ms = 20000) {
     long deadline = pty_now_ms() + timeout_ms;
     while (!path_exists(path) || read_file(path).empty()) {
@@ -562,8 +582,12 @@ TEST_F(Terminal, CtrlCDuringClrgIsHonouredAfterIt) {
     ASSERT_TRUE(s_.send("1 200000 STO 9 5 STO\r"));
     ASSERT_TRUE(s_.wait_for("\r\n0> "));
     ASSERT_TRUE(s_.wait_for_mode(false));
+    long long before = bytes_written(job_);
+    ASSERT_GE(before, 0);
     ASSERT_TRUE(s_.send("CLRG 7\r"));
-    ASSERT_TRUE(s_.wait_for_mode(true)) << "CLRG ended before Ctrl-C";
+    // The clearing has begun (its records are being written), so its
+    // progress clock runs; the editor's echo is only a few bytes.
+    ASSERT_TRUE(wait_for_writes(job_, before, 1 << 20)) << "CLRG wrote nothing";
     // Held stopped while the key is typed, so the SIGINT arrives inside CLRG.
     ASSERT_EQ(kill(job_, SIGSTOP), 0);
     ASSERT_TRUE(wait_until_stopped(job_));
