@@ -319,6 +319,58 @@ std::vector<bool> composite_sieve(int64_t n) {
     return 1;
 }
 
+// C(n, m) as the running product of (n - m + i) / i for i = 1 ... m, the
+// factors of either side gathered into words: after each division the value
+// is C(n - m + i, i) at most a word's factors away, never above the result
+// by more than a few words, so it stays in range where the numerator of the
+// quotient alone would not. Every multiplication and division may cut.
+[[nodiscard]] int comb_by_steps(const SavedNumber *n_saved, int64_t n_small, int64_t m, int64_t *cuts) {
+    SavedNumber value{};
+    saved_set_integer(&value, 1);
+    uint64_t up = 1, down = 1;
+    auto divide_by_down = [&]() {
+        if (down == 1) return 1;
+        work_restore(&value, 1);
+        set_word(0, down);
+        down = 1;
+        if (!work_divide()) return 0;
+        work_save(2, &value);
+        ++*cuts;
+        return 1;
+    };
+    auto multiply_by = [&](int k) {  // value *= Wk (W0 or W2)
+        work_copy(k, 0);
+        work_restore(&value, 1);
+        if (!work_multiply()) return 0;
+        work_save(2, &value);
+        ++*cuts;
+        return 1;
+    };
+    for (int64_t i = 1; i <= m; i++) {
+        uint64_t f = (uint64_t)i;
+        if (n_small >= 0) {
+            uint64_t g = (uint64_t)(n_small - m + i);
+            if (up > UINT64_MAX / g || down > UINT64_MAX / f) {
+                set_word(0, up);
+                up = 1;
+                if (!multiply_by(0) || !divide_by_down()) return 0;
+            }
+            up *= g;
+        } else {
+            if (!n_minus(n_saved, m - i) || !multiply_by(2)) return 0;
+            if (down > UINT64_MAX / f && !divide_by_down()) return 0;
+        }
+        down *= f;
+    }
+    if (up != 1) {
+        set_word(0, up);
+        if (!multiply_by(0)) return 0;
+    }
+    if (!divide_by_down()) return 0;
+    work_restore(&value, 2);
+    return 1;
+}
+
 // log10 of n! / (n - m)!, roughly, for 0 <= m <= n.
 double log10_falling(const WorkRegister &n, int64_t n_small, int64_t m) {
     if (n_small >= 0 && n_small < 1000000000000000)
@@ -360,9 +412,12 @@ int work_comb() {
     if (digits > max_exponent + 10.0) return fail(msg_overflow);
     bool by_primes =
         n_small >= 0 && n_small <= legendre_limit && 2.0 * (double)m > (double)n_small / std::log((double)n_small);
+    // Where the quotient's numerator alone would leave the range, step by step.
+    bool by_steps = !by_primes && log10_falling(W1, n_small, m) > max_exponent - 100.0;
     if (!settled_result([&](int64_t *cuts, bool *two_sided) {
             *two_sided = !by_primes;
-            return by_primes ? comb_by_primes(n_small, m, cuts) : comb_by_quotient(&n_saved, n_small, m, cuts);
+            if (by_primes) return comb_by_primes(n_small, m, cuts);
+            return by_steps ? comb_by_steps(&n_saved, n_small, m, cuts) : comb_by_quotient(&n_saved, n_small, m, cuts);
         }))
         return 0;
     if (W2.exponent > max_exponent) return fail(msg_overflow);
