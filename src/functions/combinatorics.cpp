@@ -224,8 +224,9 @@ template <typename Compute>
 
 // ------------------------------------------------------------ COMB and PERM
 
-// The primes up to n (n <= legendre_limit), as a sieve.
-constexpr int64_t legendre_limit = 100000000;
+// The primes up to n are sieved in segments (the small primes up to the
+// square root first), so that the memory stays small whatever n is.
+constexpr int64_t legendre_limit = 4000000000;
 
 std::vector<bool> composite_sieve(int64_t n) {
     std::vector<bool> composite((size_t)n + 1, false);
@@ -235,20 +236,46 @@ std::vector<bool> composite_sieve(int64_t n) {
     return composite;
 }
 
+// Calls each(p) for every prime p <= n in increasing order; 0 as soon as
+// each does.
+template <typename Each>
+[[nodiscard]] int for_each_prime(int64_t n, Each each) {
+    int64_t root = (int64_t)std::sqrt((double)n);
+    while (root * root > n) root--;
+    while ((root + 1) * (root + 1) <= n) root++;
+    std::vector<bool> small_composite = composite_sieve(root);
+    std::vector<int64_t> small_primes;
+    for (int64_t p = 2; p <= root; p++)
+        if (!small_composite[(size_t)p]) small_primes.push_back(p);
+    constexpr int64_t segment = 1 << 18;
+    std::vector<bool> composite((size_t)segment);
+    for (int64_t low = 2; low <= n; low += segment) {
+        int64_t high = std::min(n, low + segment - 1);
+        std::fill(composite.begin(), composite.end(), false);
+        for (int64_t p : small_primes) {
+            if (p * p > high) break;
+            for (int64_t j = std::max(p * p, (low + p - 1) / p * p); j <= high; j += p) composite[(size_t)(j - low)] = true;
+        }
+        for (int64_t q = low; q <= high; q++)
+            if (!composite[(size_t)(q - low)] && !each(q)) return 0;
+    }
+    return 1;
+}
+
 // C(n, k) over the prime powers that divide it (Legendre): the exponent of
 // p is the number of carries when k and n - k are added in base p, so each
 // p^e is at most n and fits a word.
 [[nodiscard]] int comb_by_primes(int64_t n, int64_t k, int64_t *cuts) {
-    std::vector<bool> composite = composite_sieve(n);
     Product product;
-    for (int64_t p = 2; p <= n; p++) {
-        if (composite[(size_t)p]) continue;
-        int64_t power = 1;
-        for (int64_t q = p; q <= n; q = q > n / p ? n + 1 : q * p)
-            if (n / q - k / q - (n - k) / q > 0) power *= p;
-        if (power > 1 && !product.times((uint64_t)power)) return 0;
-        if ((p % 4096) == 1 && interrupted()) return 0;
-    }
+    int64_t primes = 0;
+    if (!for_each_prime(n, [&](int64_t p) -> int {
+            int64_t power = 1;
+            for (int64_t q = p; q <= n; q = q > n / p ? n + 1 : q * p)
+                if (n / q - k / q - (n - k) / q > 0) power *= p;
+            if (power > 1 && !product.times((uint64_t)power)) return 0;
+            return (++primes % 4096) != 0 || !interrupted();
+        }))
+        return 0;
     if (!product.flush()) return 0;
     work_restore(&product.value, 2);
     *cuts = product.cuts;
