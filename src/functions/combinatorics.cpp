@@ -225,8 +225,12 @@ template <typename Compute>
 // ------------------------------------------------------------ COMB and PERM
 
 // The primes up to n are sieved in segments (the small primes up to the
-// square root first), so that the memory stays small whatever n is.
-constexpr int64_t legendre_limit = 4000000000;
+// square root first), so that the memory stays small whatever n is. Up to
+// legendre_limit the prime powers are the quicker way for a large m; up to
+// sieve_limit they still are where the quotient's numerator alone would
+// leave the range and only the slower steps remain.
+constexpr int64_t legendre_limit = 100000000;
+constexpr int64_t sieve_limit = 4000000000;
 
 std::vector<bool> composite_sieve(int64_t n) {
     std::vector<bool> composite((size_t)n + 1, false);
@@ -437,10 +441,12 @@ int work_comb() {
     work_restore(&n_saved, 1);
     double digits = log10_falling(W1, n_small, m) - std::lgamma((double)m + 1) / std::log(10.0);
     if (digits > max_exponent + 10.0) return fail(msg_overflow);
-    bool by_primes =
-        n_small >= 0 && n_small <= legendre_limit && 2.0 * (double)m > (double)n_small / std::log((double)n_small);
-    // Where the quotient's numerator alone would leave the range, step by step.
-    bool by_steps = !by_primes && log10_falling(W1, n_small, m) > max_exponent - 100.0;
+    // Where the quotient's numerator alone would leave the range: the prime
+    // powers, else step by step.
+    bool beyond = log10_falling(W1, n_small, m) > max_exponent - 100.0;
+    bool by_primes = n_small >= 0 && n_small <= (beyond ? sieve_limit : legendre_limit) &&
+                     2.0 * (double)m > (double)n_small / std::log((double)n_small);
+    bool by_steps = !by_primes && beyond;
     if (!settled_result([&](int64_t *cuts, bool *two_sided) {
             *two_sided = !by_primes;
             if (by_primes) return comb_by_primes(n_small, m, cuts);
