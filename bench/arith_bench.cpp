@@ -169,7 +169,7 @@ void BM_record_round_trip(benchmark::State &state) {
 
 }  // namespace
 
-#define AT_PRECISIONS(bench) BENCHMARK(bench)->Arg(18)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond)
+#define AT_PRECISIONS(bench) BENCHMARK(bench)->Arg(18)->Arg(100)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond)
 
 AT_PRECISIONS(BM_operand_reload);
 AT_PRECISIONS(BM_multiply_full);

@@ -48,7 +48,10 @@ cd "$work"   # numbra keeps its record files in the current directory
 
 # Workloads: name | numbra words | bc | calc | gp | operations per repetition.
 # Registers 11 and 12 (numbra) and a, b (peers) hold sqrt 2 and sqrt 3 at the
-# full precision for the chain of multiplications and divisions.
+# full precision for the chain of multiplications and divisions. The short
+# arguments (1, .5, 2) are followed by the same functions of a full-length
+# one, x = 1/7 to the precision, in register 13 (numbra) and q (peers), since
+# real work feeds full-length numbers (and gp caches some constants).
 # bc has no real power: 10^0.5 and 2^0.5 go through e(0.5*l(.)) there. calc's
 # division is exact on fractions, so 1/7 and the chain are cut to the
 # precision with appr(); gp's 1/7. is a real division. The factorial is an
@@ -67,11 +70,22 @@ workloads=(
     "2^0.5|2 .5 ^|e(0.5*l(2))|2^0.5|2^0.5|1"
     "1000!|1000 FACT|f(1000)|fact(1000)|factorial(1000)|1"
     "chain|CHAIN|chain()|chain()|chain()|100"
+    "sqrt(x)|13 RCL SQRT|sqrt(q)|sqrt(q)|sqrt(q)|1"
+    "ln(x)|13 RCL LN|l(q)|ln(q)|log(q)|1"
+    "e^x|13 RCL EXPE|e(q)|exp(q)|exp(q)|1"
+    "10^x|13 RCL EXP10|e(q*l(10))|10^q|10^q|1"
+    "sin(x)|13 RCL SIN|s(q)|sin(q)|sin(q)|1"
+    "cos(x)|13 RCL COS|c(q)|cos(q)|cos(q)|1"
+    "tan(x)|13 RCL TAN|s(q)/c(q)|tan(q)|tan(q)|1"
+    "atan(x)|13 RCL ATAN|a(q)|atan(q)|atan(q)|1"
+    "asin(x)|13 RCL ASIN|a(q/sqrt(1-q^2))|asin(q)|asin(q)|1"
+    "a^x|11 RCL 13 RCL ^|e(q*l(a))|a^q|a^q|1"
 )
 # What each workload's empty run leaves out.
 empty_numbra() {
     case "$1" in
         "2 .5 ^") echo "2 .5 DROP" ;;
+        "11 RCL 13 RCL ^") echo "11 RCL 13 RCL DROP" ;;
         "1 7 /") echo "1 7 DROP" ;;
         CHAIN) chain_numbra empty ;;
         *) echo "${1% *}" ;;
@@ -91,7 +105,7 @@ now() { date +%s%N; }
 seconds_since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.6f", (b - a) / 1e9 }'; }
 
 # --- numbra ---------------------------------------------------------------
-numbra_prelude() { echo "$1 PREC 2 SQRT 11 STO 3 SQRT 12 STO"; }
+numbra_prelude() { echo "$1 PREC 2 SQRT 11 STO 3 SQRT 12 STO 1 7 / 13 STO"; }
 # Ten operations to a line (the chain: its own lines), so that the work of
 # reading a line weighs little against the operations.
 per_line=10
@@ -123,21 +137,21 @@ EOF
 }
 bc_run() {
     local d="$1" n="$2" expr="$3" t
-    { bc_defs; echo "scale=$d; a=sqrt(2); b=sqrt(3); for (i = 0; i < $n; i++) { x = $expr; }"; } >in.bc
+    { bc_defs; echo "scale=$d; a=sqrt(2); b=sqrt(3); q=1/7; for (i = 0; i < $n; i++) { x = $expr; }"; } >in.bc
     t=$(now)
     BC_LINE_LENGTH=0 bc -l <in.bc >/dev/null
     seconds_since "$t"
 }
 bc_value() {
     local d="$1" expr="$2"
-    { bc_defs; echo "scale=$d; a=sqrt(2); b=sqrt(3); $expr"; } | BC_LINE_LENGTH=0 bc -l | tail -1
+    { bc_defs; echo "scale=$d; a=sqrt(2); b=sqrt(3); q=1/7; $expr"; } | BC_LINE_LENGTH=0 bc -l | tail -1
 }
 
 # --- calc -----------------------------------------------------------------
 calc_defs() {
     local d="$1"
     echo "eps = 1e-$d; x = epsilon(eps); x = display($((d + 10)));"
-    echo "a = sqrt(2); b = sqrt(3);"
+    echo "a = sqrt(2); b = sqrt(3); q = appr(1/7, eps);"
     echo "define chain() { local x, i; x = a; for (i = 0; i < 50; i++) { x = appr(x * b, eps); x = appr(x / a, eps); }; return x; }"
 }
 calc_run() {
@@ -155,7 +169,7 @@ calc_value() {
 
 # --- gp -------------------------------------------------------------------
 gp_defs() {
-    echo "default(realprecision, $1); a = sqrt(2); b = sqrt(3);"
+    echo "default(realprecision, $1); a = sqrt(2); b = sqrt(3); q = 1/7.;"
     echo "chain() = my(x = a); for (i = 1, 50, x = x * b; x = x / a); x;"
 }
 gp_run() {

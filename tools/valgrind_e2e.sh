@@ -5,11 +5,16 @@
 # when any run reports an invalid access, a use of an uninitialised value
 # or a leak, or does not finish in time.
 # usage: tools/valgrind_e2e.sh [BUILD_DIR]   (default: build)
+# NUMBRA_BINARY names the program to run when it is not BUILD_DIR's: CI runs
+# one built with -DNUMBRA_STATIC=OFF, since the C++ runtime linked in keeps
+# its exception-handling pool allocated at exit (the shared library frees it
+# for valgrind), which a full leak check reports.
 # KEEP=1 keeps the inputs and the valgrind logs in the temporary folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-binary="$(cd "$build" && pwd)/numbra"
+binary="${NUMBRA_BINARY:-$build/numbra}"
+binary="$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")"
 [ -x "$binary" ] || { echo "no program at $binary"; exit 2; }
 command -v valgrind >/dev/null || { echo "valgrind is not installed"; exit 2; }
 work="$(mktemp -d)"

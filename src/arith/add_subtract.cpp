@@ -1,9 +1,11 @@
 #include "arith/add_subtract.h"
 
 #include <cassert>
+#include <cstring>
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/simd.h"
 
 int16_t flip_sign(int16_t sign) {
     return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero;
@@ -17,7 +19,7 @@ int16_t flip_sign(int16_t sign) {
 // G + (G | P) + carry_in: a generating bit makes 1 + 1, a propagating bit
 // 1 + carry, any other bit 0 + carry. Subtraction is the same with borrows:
 // a position below 0 generates one, a 0 propagates it.
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
 #include <emmintrin.h>
 
 namespace {
@@ -89,7 +91,7 @@ inline int settle16(int16_t *d, int carry) {
 template <bool borrow>
 static int settle_run(int16_t *t, int from, int to, int carry) {
     int p = to;
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
     for (; p - 16 >= from; p -= 16) carry = settle16<borrow>(t + p - 16, carry);
 #endif
     for (p--; p >= from; p--) {
@@ -98,6 +100,21 @@ static int settle_run(int16_t *t, int from, int to, int carry) {
         t[p] = (int16_t)(borrow ? v + 10 * carry : v - 10 * carry);
     }
     return carry;
+}
+
+// t[i] += s[i] or t[i] -= s[i] for i < n, position by position (no carries);
+// t and s are different registers' digits.
+template <bool subtract>
+static void combine_positions(int16_t *t, const int16_t *s, int n) {
+    int i = 0;
+#if NUMBRA_SSE2
+    for (; i + 8 <= n; i += 8) {
+        __m128i a = _mm_loadu_si128((const __m128i *)(t + i));
+        __m128i b = _mm_loadu_si128((const __m128i *)(s + i));
+        _mm_storeu_si128((__m128i *)(t + i), subtract ? _mm_sub_epi16(a, b) : _mm_add_epi16(a, b));
+    }
+#endif
+    for (; i < n; i++) t[i] = (int16_t)(subtract ? t[i] - s[i] : t[i] + s[i]);
 }
 
 // Adds the digits of `small` into W2 at offset `at` (W2 position at + i gets
@@ -110,7 +127,7 @@ static void add_digits_at(const WorkRegister &small, int at) {
     int16_t *t = W2.digits;
     const int16_t *s = small.digits;
     const int n = small.count;
-    for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] + s[i]);
+    combine_positions<false>(t + at, s, n);
     int carry = settle_run<false>(t, at, at + n, 0);
     for (int p = at - 1; carry; p--) {
         assert(p >= 0);
@@ -128,7 +145,7 @@ static int subtract_digits_at(const WorkRegister &small, int at) {
     int16_t *t = W2.digits;
     const int16_t *s = small.digits;
     const int n = small.count;
-    for (int i = 0; i < n; i++) t[at + i] = (int16_t)(t[at + i] - s[i]);
+    combine_positions<true>(t + at, s, n);
     int borrow = settle_run<true>(t, at, at + n, 0);
     for (int p = at - 1; borrow && p >= 0; p--) {
         int v = t[p] - 1;
@@ -169,12 +186,20 @@ int work_add() {
         work_copy(y_bigger ? 1 : 0, 2);
         return 1;
     }
-    work_clear(2);
-    for (int i = 0; i < big.count; i++) W2.digits[1 + i] = big.digits[i];
+    // W2 = big one place to the right, zeros around it where the sum needs
+    // them. Only the positions the sum uses are cleared (within clear_digits,
+    // as a full clear would): normalisation zeroes every position after the
+    // digits it keeps, up to clear_digits, so the result is the same as after
+    // clearing all of W2 first.
+    int span = small.count + (int)d;
+    const int count = (big.count > span ? big.count : span) + 1;
+    const int used = count < clear_digits ? count : clear_digits;
+    W2.digits[0] = 0;
+    if (1 + big.count < used) std::memset(W2.digits + 1 + big.count, 0, (size_t)(used - 1 - big.count) * sizeof W2.digits[0]);
+    std::memcpy(W2.digits + 1, big.digits, (size_t)big.count * sizeof W2.digits[0]);
     W2.exponent = wrap_add(big.exponent, 1);
     W2.sign = big.sign;
-    int span = small.count + (int)d;
-    W2.count = (int16_t)((big.count > span ? big.count : span) + 1);
+    W2.count = (int16_t)count;
     add_digits_at(small, 1 + (int)d);
     return work_normalize(2);
 }
@@ -216,10 +241,23 @@ int work_subtract() {
     if (x_bigger) W0.sign = flip_sign(W0.sign);
     const WorkRegister &big = x_bigger ? W0 : W1;
     const WorkRegister &small = x_bigger ? W1 : W0;
-    work_copy(x_bigger ? 0 : 1, 2);  // the result's sign is now W0's or W1's sign as chosen
     int64_t d = (int64_t)big.exponent - small.exponent;
-    if (d > work_digits) return 1;
+    if (d > work_digits) {
+        work_copy(x_bigger ? 0 : 1, 2);  // the result's sign is now W0's or W1's sign as chosen
+        return 1;
+    }
+    // W2 = big cut to work_digits, as work_copy makes it, with zeros after it
+    // only over the positions the difference uses (within clear_digits);
+    // normalisation zeroes the rest, so the result is the same as after
+    // work_copy's full clear.
+    const int kept = big.count < work_digits ? big.count : work_digits;
+    W2.exponent = big.exponent;
+    W2.sign = big.sign;  // W0's or W1's sign as chosen
+    W2.count = (int16_t)kept;
+    std::memcpy(W2.digits, big.digits, (size_t)kept * sizeof W2.digits[0]);
     int span = small.count + (int)d;
+    const int used = span < clear_digits ? span : clear_digits;
+    if (kept < used) std::memset(W2.digits + kept, 0, (size_t)(used - kept) * sizeof W2.digits[0]);
     if (span > W2.count) W2.count = (int16_t)span;
     if (subtract_digits_at(small, (int)d)) {
         // The larger magnitude was cut to work_digits digits above, and with

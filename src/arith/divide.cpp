@@ -9,70 +9,8 @@
 #include "platform/interrupt.h"
 #include "platform/messages.h"
 
-// Subtracts q x (divisor) from the remainder R at window w, settling borrows
-// as they arise. Returns -1 when done, or the divisor index j at which the
-// remainder went negative (a borrow reached position l or left of it).
-static int subtract_multiple(int16_t *R, const int16_t *x, int n, int q, int w, int l) {
-    for (int j = 0; j < n; j++) {
-        int p = w + j;
-        R[p] = (int16_t)(R[p] - q * x[j]);
-        while (R[p] < 0) {
-            if (p <= l) return j;
-            int b = (9 - R[p]) / 10;
-            R[p] = (int16_t)(R[p] + 10 * b);
-            R[p - 1] = (int16_t)(R[p - 1] - b);
-            p--;
-        }
-    }
-    return -1;
-}
-
-// Adds q x divisor digits j ... 0 back into R at window w, carrying leftward;
-// this undoes a subtract_multiple that stopped at index j exactly.
-static void add_back(int16_t *R, const int16_t *x, int q, int w, int j) {
-    for (int i = j; i >= 0; i--) {
-        int p = w + i;
-        R[p] = (int16_t)(R[p] + q * x[i]);
-        for (; R[p] > 9 && p > 0; p--) {
-            R[p - 1] = (int16_t)(R[p - 1] + R[p] / 10);
-            R[p] = (int16_t)(R[p] % 10);
-        }
-    }
-}
-
-// Digit-by-digit long division of the remainder R (the dividend's digits,
-// worked in place; r_count of them, zeros after) by the n-digit divisor x,
-// for quotient positions 0 ... last_window; quotient digit w goes to
-// quotient[w]. Stops as soon as R is zero. On return R holds the dividend
-// minus the quotient digits found times x, exactly, in the dividend's
-// positions. Used for divisors too long for the limb kernel.
-static void digit_long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
-    const int D = 100 * x[0] + 10 * x[1] + x[2];
-    assert(D >= 100);
-    int w = 0, l = 0;
-    int last = r_count;  // R is zero from max(last, w + n) on
-    while (w <= last_window) {
-        // The three-digit estimate is never below the true quotient digit and
-        // at most one above it.
-        int T = 100 * R[w] + 10 * R[w + 1] + R[w + 2];
-        if (l < w) T += 1000 * R[l];
-        int q = T / D;
-        while (q > 0) {
-            int j = subtract_multiple(R, x, n, q, w, l);
-            if (j < 0) break;
-            add_back(R, x, q, w, j);
-            q--;
-        }
-        quotient[w] = (int16_t)q;
-        if (w + n > last) last = w + n;
-        while (l < last && R[l] == 0) l++;
-        if (l >= last) break;  // exact: the remaining quotient digits stay 0
-        w = l > w ? l : w + 1;
-    }
-}
-
 // Long division of R by the n-digit divisor x for quotient positions
-// 0 ... last_window, with the same results as the digit loop: each quotient
+// 0 ... last_window, with the same results as digit-by-digit long division: each quotient
 // digit is the largest that leaves the remainder non-negative, so the digits
 // 0 ... last_window are those of the integer floor(Y / X), Y being the
 // integer of R's positions 0 ... last_window + n - 1 and X that of x, and
@@ -80,16 +18,27 @@ static void digit_long_division(int16_t *R, int r_count, const int16_t *x, int n
 // last_window + n on are never reached and keep their digits. A zero
 // remainder met early leaves zero quotient digits after it, as the digit
 // loop's early stop does. Every quotient position 0 ... last_window is written.
-static void long_division(int16_t *R, int r_count, const int16_t *x, int n, int last_window, int16_t *quotient) {
+//
+// The limb kernel takes every divisor that reaches here, so no digit loop is
+// kept behind it. A divisor is a work register's number: a cut result or a
+// saved number (at most work_digits digits) or a number read from a record
+// (at most max_precision and buffer_digits digits), possibly rounded up by a
+// multiplication to whole groups of three (two digits more); and
+// last_window <= work_digits + 1, work_digits at most max_work_digits (the
+// longer working length of the circular functions' reduction does no
+// division). So len stays within the dividend's
+// register (the static bound below), and lv <= max_limbs, the longest
+// divisor whose delayed borrows limbs_divide proves to stay within 64 bits.
+static void long_division(int16_t *R, const int16_t *x, int n, int last_window, int16_t *quotient) {
+    constexpr int longest_divisor = (max_work_digits > max_precision ? max_work_digits : max_precision) + 2;
+    static_assert(max_work_digits + 1 + longest_divisor <= max_buffer_digits,
+                  "a division's window fits the dividend's register");
+    static_assert((max_buffer_digits + limb_digits - 1) / limb_digits <= max_limbs, "every divisor fits the limb kernel");
     const int len = last_window + n;
     const int lv = (n + limb_digits - 1) / limb_digits;
     assert(x[0] != 0);
-    if (lv > max_divisor_limbs || len > max_buffer_digits) {
-        std::memset(quotient, 0, (size_t)(last_window + 1) * sizeof quotient[0]);  // skipped positions stay 0
-        digit_long_division(R, r_count, x, n, last_window, quotient);
-        return;
-    }
-    uint32_t u[2 * max_limbs], v[max_divisor_limbs], q[2 * max_limbs];
+    assert(last_window <= work_digits + 1 && len <= max_buffer_digits);
+    uint32_t u[2 * max_limbs], v[max_limbs], q[2 * max_limbs];
     // The dividend's positions past its last non-zero digit (the zeros after
     // its count, as a rule) need no conversion: their limbs are zero.
     int used = len;
@@ -107,16 +56,16 @@ int work_divide() {
     // The quotient of the mantissas lies in (0.1, 10): normalisation may still
     // lower the exponent by one.
     int64_t e = (int64_t)W1.exponent - W0.exponent + 1;
-    if (W1.count == 0 || e < -999999998 || e > 1000000001) {
+    if (W1.count == 0 || e < min_exponent || e > max_unnormalized_exponent) {
         work_clear(2);
-        return W1.count == 0 || e < -999999998 ? 1 : fail(msg_overflow);
+        return W1.count == 0 || e < min_exponent ? 1 : fail(msg_overflow);
     }
     // W2 is not cleared first: every quotient position is written, and
     // normalisation zeroes the positions after the digits it keeps.
     W2.exponent = (int32_t)e;
     W2.sign = W0.sign == W1.sign ? sign_plus : sign_minus;
     W2.count = (int16_t)(work_digits + 2);
-    long_division(W1.digits, W1.count, W0.digits, W0.count, work_digits + 1, W2.digits);
+    long_division(W1.digits, W0.digits, W0.count, work_digits + 1, W2.digits);
     return work_normalize(2);
 }
 
@@ -157,7 +106,7 @@ int work_modulo() {
     if (e >= 1) {
         assert(e <= work_digits + 2);
         // W2's digits hold the integer quotient digits for a moment.
-        long_division(W1.digits, W1.count, x, n, (int)e - 1, W2.digits);
+        long_division(W1.digits, x, n, (int)e - 1, W2.digits);
         const int used = W1.count > (int)e - 1 + n ? W1.count : (int)e - 1 + n;
         int first = 0;
         while (first < used && W1.digits[first] == 0) first++;

@@ -4,20 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-// The two inner loops are plain multiply-accumulate sweeps that the compiler
-// turns into vector code; on x86-64 an AVX2 version is chosen at load time
-// where the processor has it.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define LIMB_SWEEP __attribute__((target_clones("avx2", "default"), optimize("O3")))
-#elif defined(__GNUC__) && !defined(__clang__)
-#define LIMB_SWEEP __attribute__((optimize("O3")))
-#else
-#define LIMB_SWEEP
-#endif
+#include "arith/simd.h"
 
 __extension__ typedef __int128 int128;
 
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
 #include <emmintrin.h>
 
 // Sixteen digits (most significant first) to the two limbs they make, by
@@ -57,7 +48,7 @@ int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     int n = (count + limb_digits - 1) / limb_digits;
     int end = count;
     int k = 0;
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
     for (; end >= 2 * limb_digits; k += 2, end -= 2 * limb_digits) {
         uint32_t pair[2];
         sixteen_digits_in(digits + end - 2 * limb_digits, pair);
@@ -114,7 +105,7 @@ static void limb_digits_out(uint32_t v, int16_t *d) {
 void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count) {
     int pos = count;
     int k = 0;
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
     for (; k + 1 < limb_count && pos >= 2 * limb_digits; k += 2) {
         pos -= 2 * limb_digits;
         sixteen_digits_out(limbs[k + 1], limbs[k], digits + pos);
@@ -146,7 +137,7 @@ void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *dig
     for (int k = high; k >= low; k--) {
         int first = count - limb_digits * k - limb_digits;
         uint32_t v = k < limb_count ? limbs[k] : 0;
-#if defined(__SSE2__)
+#if NUMBRA_SSE2
         // Limbs k and k - 1 together when both lie wholly among the kept positions.
         if (k - 1 >= low && first >= 0 && first + 2 * limb_digits <= keep && k < limb_count) {
             sixteen_digits_out(v, limbs[k - 1], digits + first);
@@ -185,36 +176,42 @@ LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint3
 
 // Four rows at once, so that each column is loaded and stored once for four
 // products: acc[c] += x0 y[c] + x1 y[c - 1] + x2 y[c - 2] + x3 y[c - 3] for
-// 3 <= c < n. A column gains at most four products below 10^16 here.
+// 0 <= c < n + 3, reading y[-3 .. n + 2]. A column gains at most four
+// products below 10^16 here.
 LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint32_t *__restrict y,
                                             const uint32_t *__restrict x, int n) {
     const uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
-    for (int c = 3; c < n; c++)
+    for (int c = 0; c < n + 3; c++)
         acc[c] += (uint64_t)x0 * y[c] + (uint64_t)x1 * y[c - 1] + (uint64_t)x2 * y[c - 2] + (uint64_t)x3 * y[c - 3];
 }
 
 // acc[r + j] += x[r] y[j] for rows r = 0 .. rows - 1 and j = 0 .. n - 1.
+// y is padded: y[n .. n + 2] are zero, and y[-3 .. -1] are zero or limbs
+// whose products (x[r] y[j] for j < 0, landing in columns acc[0 .. 2]) the
+// caller does not use. So the four-row sweep runs over every column the
+// rows reach, with no short columns left over at either end.
 static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
-    if (n < 16) {  // short rows: the plain double loop beats the sweeps' set-up
+    if (n < 8) {  // very short rows: the plain double loop beats the sweeps' set-up
         for (int r = 0; r < rows; r++)
             for (int j = 0; j < n; j++) acc[r + j] += (uint64_t)x[r] * y[j];
         return;
     }
     int r = 0;
-    if (n >= 4)
-        for (; r + 4 <= rows; r += 4) {
-            uint64_t *base = acc + r;
-            multiply_accumulate4(base, y, x + r, n);
-            // The columns the four-row sweep leaves out: the first three and
-            // the last three, where fewer than four rows overlap.
-            for (int k = 0; k < 4; k++) {
-                for (int j = 0; j + k < 3; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
-                for (int j = n - k; j < n; j++) base[j + k] += (uint64_t)x[r + k] * y[j];
-            }
-        }
+    for (; r + 4 <= rows; r += 4) multiply_accumulate4(acc + r, y, x + r, n);
     for (; r < rows; r++)
         if (x[r] != 0) multiply_accumulate(acc + r, y, x[r], n);
 }
+
+// y with three zero limbs on either side, as multiply_rows reads it.
+struct PaddedLimbs {
+    uint32_t limbs[max_limbs + 6];
+    PaddedLimbs(const uint32_t *y, int ly) {
+        std::memset(limbs, 0, 3 * sizeof limbs[0]);
+        std::memcpy(limbs + 3, y, (size_t)ly * sizeof limbs[0]);
+        std::memset(limbs + 3 + ly, 0, 3 * sizeof limbs[0]);
+    }
+    const uint32_t *get() const { return limbs + 3; }
+};
 
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
     assert(lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
@@ -224,10 +221,13 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
         int n = lx;
         lx = ly, ly = n;
     }
-    // Every column collects at most lx <= 272 products below 10^16: below 2^64.
+    // Every column collects at most lx products below 10^16 (the sweeps'
+    // padding adds only zero products): below 2^64. The last four-row sweep
+    // reaches column lx + ly - 2.
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
-    multiply_rows(acc, y, ly, x, lx);
+    const PaddedLimbs padded(y, ly);
+    multiply_rows(acc, padded.get(), ly, x, lx);
     uint64_t carry = 0;
     for (int k = 0; k < lx + ly; k++) {
         uint64_t t = acc[k] + carry;
@@ -258,12 +258,15 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     std::memset(acc, 0, (size_t)lp * sizeof acc[0]);
     // Rows in blocks of four, each from the first column any of its rows
     // needs (k0 - i - 3); the few products this adds below column k0 are
-    // not used.
+    // not used, nor are those of the padding's real limbs y[j0 - 3 .. j0 - 1]
+    // when j0 > 0, which land in columns k0 - 3 .. k0 - 1.
+    const PaddedLimbs padded(y, ly);
+    const uint32_t *yp = padded.get();
     for (int i = 0; i < lx; i += 4) {
         int rows = lx - i < 4 ? lx - i : 4;
         int j0 = k0 - i - (rows - 1);
         if (j0 < 0) j0 = 0;
-        if (j0 < ly) multiply_rows(acc + i + j0, y + j0, ly - j0, x + i, rows);
+        if (j0 < ly) multiply_rows(acc + i + j0, yp + j0, ly - j0, x + i, rows);
     }
     uint32_t h[2 * max_limbs];
     std::memset(h, 0, (size_t)k0 * sizeof h[0]);
@@ -302,10 +305,29 @@ static int64_t floor_div_base(int64_t t) {
     return c - (t % (int64_t)limb_base < 0);
 }
 
-// Divisor of one limb: plain short division from the top.
+// Divisor of one limb: plain short division from the top. Each step waits
+// for the previous remainder, so on x86-64 two limbs go at a time: with
+// r < v, (r B^2 + u_i B + u_(i-1)) / v is one 128-by-64-bit division whose
+// quotient is below B^2 < 2^64 and whose high word r B^2 / 2^64 is below v,
+// as the instruction needs; its quotient's two limbs and remainder are those
+// of two one-limb steps.
 static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
     uint64_t r = 0;
-    for (int i = lu - 1; i >= 0; i--) {
+    int i = lu - 1;
+#if NUMBRA_X86_64_DIVIDE
+    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
+    for (; i >= 1; i -= 2) {
+        __extension__ unsigned __int128 cur =
+            (unsigned __int128)r * base_squared + ((uint64_t)u[i] * limb_base + u[i - 1]);
+        uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
+        __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"((uint64_t)v) : "cc");
+        q[i] = (uint32_t)(quotient / limb_base);
+        q[i - 1] = (uint32_t)(quotient - (uint64_t)q[i] * limb_base);
+        r = remainder;
+        u[i] = u[i - 1] = 0;
+    }
+#endif
+    for (; i >= 0; i--) {
         uint64_t cur = r * limb_base + u[i];
         q[i] = (uint32_t)(cur / v);
         r = cur - (uint64_t)q[i] * v;
@@ -314,28 +336,56 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
     u[0] = (uint32_t)r;
 }
 
-// Schoolbook division with delayed borrows. The running remainder lives in
-// signed 64-bit limbs w[] that only ever receive q x v subtractions; no
-// carry is propagated inside the loop. At step j the quotient limb is
-// estimated from the remainder's top four limbs (exact in 128 bits) over the
-// divisor's top three, so it is off by at most one either way; the error is
-// absorbed by the next limb's estimate, and at the end the remainder is
-// settled and brought into [0, v) by adding or subtracting v a few times.
+// Schoolbook division with delayed borrows. The running remainder
+// R = sum w_i B^i (B = 10^8) lives in signed 64-bit limbs w[] that only
+// ever receive q x v subtractions; no borrow is propagated inside the loop.
+// Step j (from lu - lv down to 0) estimates the quotient limb q_j from the
+// remainder's top four limbs over the divisor's top three, subtracts
+// q_j v B^j and folds the top limb into the one below. At the end the
+// remainder is settled and brought into [0, v) by at most one correction.
 //
-// Bounds (lv <= 140): an estimate lies in [-2^28, 2^29), so a product is
-// below 2 x 10^16 in magnitude and a limb collects at most lv of them, below
-// 2.8e18. After a step the remainder is below 3 v 10^(8j) in magnitude, so
-// the top limb folded into the next one (w[top-1] += w[top] x 10^8) is below
-// 3 x 10^8 + 2.8e18 / 10^8: every sum stays far inside 2^63.
+// Why an estimate is off by at most one either way. Let V = sum v_i B^i
+// (lv >= 2 limbs, v_{lv-1} >= 1), t_j = R / (V B^j) the true quotient at
+// step j, top = j + lv, and eps = 3e-6. Invariant, before step j:
+//   -eps V B^(j+1) <= R < (1 + eps) V B^(j+1),   so -eps B < t_j < (1 + eps) B.
+// It holds at the first step, where R = u < B^lu <= V B^(j+1) as
+// V >= B^(lv-1).
+//  - Limb sizes. A limb below top gets at most one product per step that
+//    covers it, at most lv in all, each |q| (B - 1) with |q| <= B + 300
+//    (below); so |w_i| < B + lv (B + 300)(B - 1) < M = 2.8e18 for
+//    lv <= max_limbs = 272, inside 2^63.
+//  - The estimate's inputs. num = w_top B^3 + w_{top-1} B^2 + w_{top-2} B
+//    + w_{top-3} (w_{-1} = 0) and R = (num + d1) B^(top-3), the limbs below
+//    giving |d1| < M / (B - 1) < 2.8e10. den = v_{lv-1} B^2 + v_{lv-2} B
+//    + v_{lv-3} (no third term when lv = 2) gives V = (den + d2) B^(lv-3),
+//    0 <= d2 < 1, and den >= B^2 = 1e16. So t_j = (num + d1) / (den + d2) and
+//      num / den - t_j = (t_j d2 - d1) / den,
+//    at most (1.01e8 + 2.8e10) / 1e16 < 2.9e-6 in magnitude.
+//  - Rounding. num is rounded once to double, den is formed with three
+//    roundings and the quotient with one: a relative error below
+//    5.1 x 2^-53, under 6e-8 on a value below 1.02e8.
+// So the computed num / den lies within eps of t_j and q_j = its floor
+// satisfies t_j - 1 - eps < q_j <= t_j + eps: q_j is floor(t_j) or one off,
+// and -301 <= q_j <= B + 300. The new remainder R - q_j V B^j = (t_j - q_j)
+// V B^j lies in [-eps V B^j, (1 + eps) V B^j): the invariant for step j - 1.
+//  - The fold w_{top-1} += w_top B keeps the value; the new top limb is
+//    then below (1 + eps) V B^j / B^(top-1) + M / (B - 1) < 3e10 in
+//    magnitude (V B^j < B^top), and gets no more products. So
+//    |w_top B| < 3e18, the sum before folding stays below M + 3e18 < 2^63,
+//    and |num| < 3e10 B^3 + M (B^2 + B + 1) < 2^127.
+// After step 0 the remainder lies in [-eps V, (1 + eps) V): one addition
+// of V when it is negative, one subtraction when it is V or more, never
+// both, brings it into [0, V) and q_0 into place; the quotient limbs, each
+// in [-302, B + 301], then settle to floor(u / V) < B^(lu-lv+1).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     assert(lv >= 1 && lu >= lv && v[lv - 1] != 0);
-    assert(lv <= max_divisor_limbs && lu <= 2 * max_limbs);
+    assert(lv <= max_limbs && lu <= 2 * max_limbs);
     if (lv == 1) {
         divide_by_limb(u, lu, v[0], q);
         return;
     }
     int64_t w[2 * max_limbs + 1];
-    int32_t vs[max_divisor_limbs];
+    int32_t vs[max_limbs];
     int64_t qs[2 * max_limbs];
     for (int i = 0; i < lu; i++) w[i] = u[i];
     w[lu] = 0;
@@ -349,6 +399,7 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
         int128 num = 0;
         for (int i = 0; i <= 3; i++) num = num * limb_base + (top - i >= 0 ? w[top - i] : 0);
         double est = std::floor((double)num / den);
+        assert(est >= -301.0 && est <= (double)limb_base + 300.0);
         int32_t qh = (int32_t)est;
         if (qh != 0) multiply_subtract(w + j, vs, qh, lv);
         qs[j] = qh;
@@ -377,15 +428,19 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
             if (w[i] != (int64_t)v[i]) return w[i] > (int64_t)v[i];
         return true;
     };
+    // One correction at most, as shown above.
+    [[maybe_unused]] int corrections = 0;
     while (c < 0) {
         add_v(1);
         qs[0]--;
+        corrections++;
     }
     while (at_least_v()) {
         add_v(-1);
         qs[0]++;
+        corrections++;
     }
-    assert(c == 0);
+    assert(c == 0 && corrections <= 1);
     // The quotient limbs, each off by the estimates' errors, settled likewise.
     int64_t carry = 0;
     for (int j = 0; j <= lu - lv; j++) {

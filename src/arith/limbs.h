@@ -11,10 +11,6 @@ constexpr uint32_t limb_base = 100000000;  // 10^8: a product of two limbs fits 
 constexpr int limb_digits = 8;
 constexpr int max_limbs = (max_buffer_digits + limb_digits - 1) / limb_digits;  // 272
 
-// Divisors of more limbs than this go to the digit loops: the delayed borrows
-// of limbs_divide stay within 64 bits only up to this length.
-constexpr int max_divisor_limbs = 140;
-
 // The integer of digits[0 .. count) as limbs, least significant first;
 // returns the number of limbs, (count + 7) / 8.
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs);
@@ -50,5 +46,6 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
 
 // q[0 .. lu - lv + 1) = floor(u / v) and u[0 .. lv) = u mod v, the limbs of u
 // from lv on becoming zero. Needs lu >= lv >= 1, v's top limb non-zero,
-// lv <= max_divisor_limbs and lu <= 2 * max_limbs.
+// lv <= max_limbs and lu <= 2 * max_limbs (the
+// delayed borrows are proved to stay within 64 bits up to that length).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q);

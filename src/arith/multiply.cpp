@@ -52,9 +52,9 @@ int work_multiply() {
     // The product of two mantissas lies in [0.01, 1): normalisation may still
     // lower the exponent by one, so these limits are one wider than its own.
     int64_t e = (int64_t)W0.exponent + W1.exponent;
-    if (W0.count == 0 || W1.count == 0 || e <= -999999998 || e > 1000000001) {
+    if (W0.count == 0 || W1.count == 0 || e <= min_exponent || e > max_unnormalized_exponent) {
         work_clear(2);
-        return W0.count == 0 || W1.count == 0 || e <= -999999998 ? 1 : fail(msg_overflow);
+        return W0.count == 0 || W1.count == 0 || e <= min_exponent ? 1 : fail(msg_overflow);
     }
     // W2 is not cleared first: the product's digits are written up to where
     // normalisation cuts, and normalisation zeroes every position after that.

@@ -13,6 +13,9 @@ constexpr int max_work_digits = max_precision + 9;          // 1084
 constexpr int max_buffer_digits = 2 * max_work_digits + 5;  // 2173
 constexpr int32_t max_exponent = 1000000000;
 constexpr int32_t min_exponent = -999999998;
+// A product's or quotient's exponent before normalisation, which may still
+// lower it by one: above this it overflows whatever its digits.
+constexpr int64_t max_unnormalized_exponent = (int64_t)max_exponent + 1;
 constexpr uint16_t number_record_size = 8 + max_precision;  // 1083
 
 constexpr int16_t sign_zero = ' ';

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "arith/factor_chain.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/working_length.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
 #include "platform/messages.h"
-#include "platform/progress.h"
 
 int sqrt_ended_alternating = 0;
 
@@ -145,9 +145,5 @@ int work_factorial() {
     if (W0.exponent > 6) return fail(msg_overflow);
     int32_t n = leading_integer(W0, W0.exponent);
     work_set_integer(2, 6);
-    for (int32_t i = 4; i <= n; i++) {
-        progress_count("factors", i, n);
-        if (!product(w2(), integer(i))) return 0;
-    }
-    return 1;
+    return n < 4 ? 1 : work_multiply_factors(4, n, "factors");
 }

@@ -187,7 +187,9 @@ int run_line(const char *line) {
     (void)interrupt_clear();  // a request made while no command ran is stale
     while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape,
                      &delimiter, &position) == 0) {
-        if (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0) return 0;
+        const char first = (char)(word[0] & ~0x20);  // Q or E in either case, before comparing whole words
+        if ((first == 'Q' || first == 'E') && (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0))
+            return 0;
         if (!run_word(word)) return 1;  // the rest of the line is dropped
         if (delimiter != '\0' && char_index(delimiter, operators) >= 0) {
             const char op[2] = {delimiter, '\0'};

@@ -1,5 +1,6 @@
 #include "shell/command_table.h"
 
+#include <cstdint>
 #include <strings.h>
 
 #include "calendar/calendar_commands.h"
@@ -46,8 +47,51 @@ const int command_count = sizeof command_table / sizeof command_table[0];
 // The 61 keys of the calculator come first, in their order, then the added commands.
 static_assert(sizeof command_table / sizeof command_table[0] >= 61);
 
+// The names hashed (case folded) into an open-addressed table of row
+// numbers, built on the first lookup: a word costs one hash and usually one
+// comparison instead of a pass over every row. Names are distinct, so the
+// row found is the one a search in table order finds.
+namespace {
+constexpr int hash_slots = 256;  // a power of two, over four times the rows
+static_assert(hash_slots >= 2 * (int)(sizeof command_table / sizeof command_table[0]));
+
+constexpr int max_name_length = (int)sizeof(Command{}.name) - 1;
+
+// The hash of a word of at most max_name_length characters, folded to upper
+// case; false for a longer word, which names no command.
+bool name_hash(const char *word, unsigned &hash) {
+    unsigned h = 0;
+    for (int i = 0; word[i] != '\0'; i++) {
+        if (i >= max_name_length) return false;
+        unsigned char c = (unsigned char)word[i];
+        if (c >= 'a' && c <= 'z') c = (unsigned char)(c - 'a' + 'A');
+        h = h * 31u + c;
+    }
+    hash = (h ^ (h >> 7)) & (hash_slots - 1);
+    return true;
+}
+
+struct NameIndex {
+    int16_t row[hash_slots];  // -1 for an empty slot
+    NameIndex() {
+        for (int16_t &r : row) r = -1;
+        for (int i = 0; i < command_count; i++) {
+            unsigned h = 0;
+            (void)name_hash(command_table[i].name, h);
+            while (row[h] >= 0) h = (h + 1) & (hash_slots - 1);
+            row[h] = (int16_t)i;
+        }
+    }
+};
+}  // namespace
+
 CommandHandler find_command(const char *word) {
-    for (const Command &c : command_table)
+    static const NameIndex index;
+    unsigned h = 0;
+    if (!name_hash(word, h)) return nullptr;
+    for (; index.row[h] >= 0; h = (h + 1) & (hash_slots - 1)) {
+        const Command &c = command_table[index.row[h]];
         if (strcasecmp(c.name, word) == 0) return c.handler;
+    }
     return nullptr;
 }

@@ -1,5 +1,7 @@
 #include "shell/tokenizer.h"
 
+#include <cstddef>
+
 int16_t char_index(char c, const char *set) {
     if (c == '\0') return -1;
     for (int16_t i = 0; set[i]; i++)
@@ -19,6 +21,68 @@ struct Tokenizer {
     int word_size;
 };
 }  // namespace
+
+// The character classes of the three sets, looked up by table: the table is
+// built for the sets of the last call and rebuilt only when they change. A
+// character in more than one set takes the first of operator, quote and
+// whitespace, the order in which the word loop tests them.
+enum CharClass : uint8_t { class_other = 0, class_operator, class_quote, class_whitespace };
+
+namespace {
+constexpr int max_cached_set = 32;
+
+struct ClassTable {
+    uint8_t of[256] = {};
+    char sets[3][max_cached_set + 1] = {};
+    bool built = false;
+};
+}  // namespace
+
+static ClassTable class_table;
+
+static bool set_is(const char *cached, const char *set) {
+    for (int i = 0; i <= max_cached_set; i++) {
+        if (cached[i] != set[i]) return false;
+        if (set[i] == '\0') return true;
+    }
+    return false;
+}
+
+static size_t set_length(const char *set) {
+    size_t n = 0;
+    while (set[n] != '\0') n++;
+    return n;
+}
+
+// The table for these sets, or nullptr when a set is too long to cache.
+static const uint8_t *classes_for(const char *operators, const char *quotes, const char *whitespace) {
+    ClassTable &t = class_table;
+    const char *sets[3] = {operators, quotes, whitespace};
+    for (const char *set : sets)
+        if (set_length(set) > (size_t)max_cached_set) return nullptr;
+    if (t.built && set_is(t.sets[0], operators) && set_is(t.sets[1], quotes) && set_is(t.sets[2], whitespace))
+        return t.of;
+    for (uint8_t &c : t.of) c = class_other;
+    static const CharClass kinds[3] = {class_operator, class_quote, class_whitespace};
+    for (int k = 2; k >= 0; k--) {  // the first set's class wins, so it is written last
+        for (const char *p = sets[k]; *p != '\0'; p++) t.of[(unsigned char)*p] = kinds[k];
+        int i = 0;
+        for (; sets[k][i] != '\0'; i++) t.sets[k][i] = sets[k][i];
+        t.sets[k][i] = '\0';
+    }
+    t.built = true;
+    return t.of;
+}
+
+static CharClass class_of(const uint8_t *table, char c, const char *operators, const char *quotes,
+                          const char *whitespace) {
+    if (c == '\0') return class_other;
+    if (table) return (CharClass)table[(unsigned char)c];
+    if (char_index(c, operators) >= 0) return class_operator;
+    if (char_index(c, quotes) >= 0) return class_quote;
+    if (char_index(c, whitespace) >= 0) return class_whitespace;
+    return class_other;
+}
 
 static bool is_number_start(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 static bool is_sign(char c) { return c == '+' || c == '-'; }
@@ -50,11 +114,13 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
     t.fold_mode = fold_mode;
     t.word = word;
     t.word_size = word_size;
+    const uint8_t *table = classes_for(operators, quotes, whitespace);
     bool done = false;
     while (!done && line[pos] != '\0') {
         char c = line[pos];
         char n = line[pos + 1];
-        if (char_index(c, operators) >= 0) {
+        CharClass kind = class_of(table, c, operators, quotes, whitespace);
+        if (kind == class_operator) {
             switch (t.state) {
             case before_word:
             case in_word:
@@ -78,7 +144,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 done = true;
                 break;
             }
-        } else if (char_index(c, quotes) >= 0) {
+        } else if (kind == class_quote) {
             switch (t.state) {
             case before_word:
                 t.open_quote = c;
@@ -99,7 +165,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 done = true;
                 break;
             }
-        } else if (char_index(c, whitespace) >= 0) {
+        } else if (kind == class_whitespace) {
             switch (t.state) {
             case in_word:
                 t.state = after_word;

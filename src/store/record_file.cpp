@@ -193,7 +193,12 @@ int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte
     header[4] = (uint8_t)record_size;
     header[5] = (uint8_t)(record_size >> 8);
     header[6] = fill_byte;
-    if (ftruncate(fd, 0) != 0 || !write_all(fd, header, sizeof header, 0)) {
+    // A file that is already empty (the usual case: just created) is not
+    // truncated: truncating and then writing a file makes some file systems
+    // flush it to disk when it is closed, which slows every exit.
+    struct stat st;
+    bool empty = fstat(fd, &st) == 0 && st.st_size == 0;
+    if ((!empty && ftruncate(fd, 0) != 0) || !write_all(fd, header, sizeof header, 0)) {
         startup_error(path, std::strerror(errno));
         if (!held) {
             // Nothing of a file that never became usable is left behind.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
@@ -464,3 +465,77 @@ TEST(LimbKernels, EstimateEdges) {
 }
 
 }  // namespace
+
+namespace {
+
+// u == q v + r with 0 <= r < v, checked with plain base-10^8 schoolbook
+// arithmetic of its own.
+bool is_floor_division(const std::vector<uint32_t> &u, const std::vector<uint32_t> &v,
+                       const std::vector<uint32_t> &q, const std::vector<uint32_t> &r) {
+    const uint64_t base = limb_base;
+    std::vector<uint64_t> acc(u.size() + v.size() + 2, 0);
+    for (size_t i = 0; i < q.size(); i++) {
+        uint64_t carry = 0;
+        for (size_t j = 0; j < v.size(); j++) {
+            uint64_t t = acc[i + j] + (uint64_t)q[i] * v[j] + carry;
+            acc[i + j] = t % base, carry = t / base;
+        }
+        for (size_t k = i + v.size(); carry != 0; k++) {
+            uint64_t t = acc[k] + carry;
+            acc[k] = t % base, carry = t / base;
+        }
+    }
+    uint64_t carry = 0;
+    for (size_t k = 0; k < acc.size(); k++) {
+        uint64_t t = acc[k] + (k < r.size() ? r[k] : 0) + carry;
+        acc[k] = t % base, carry = t / base;
+    }
+    for (size_t k = 0; k < acc.size(); k++)
+        if (acc[k] != (k < u.size() ? u[k] : 0)) return false;
+    for (size_t k = v.size(); k-- > 0;)
+        if (r[k] != v[k]) return r[k] < v[k];
+    return false;  // r == v
+}
+
+}  // namespace
+
+// The division kernel on its own, for every divisor length up to max_limbs
+// (longer than any work register's number needs; one limb included, short
+// division, two limbs a step where the machine allows) and dividends up to
+// twice that: seeded random limbs and the shapes that put the quotient estimate
+// on its edge (a top limb of 1, which makes the estimate's denominator as
+// small as it gets, runs of 99999999 and of zeros). In debug builds the
+// kernel asserts its proven bounds: each estimate within [-301, 10^8 + 300],
+// one final correction at most.
+TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
+    std::mt19937_64 rng(314159);
+    auto limb = [&](int shape, bool top) -> uint32_t {
+        switch (shape) {
+            case 0: return (uint32_t)(rng() % limb_base);
+            case 1: return top ? 1 : (rng() % 4 ? 0 : (uint32_t)(rng() % limb_base));
+            case 2: return rng() % 8 ? limb_base - 1 : (uint32_t)(rng() % limb_base);
+            default: return top ? 1 : limb_base - 1;
+        }
+    };
+    int failures = 0;
+    for (int c = 0; c < 3000 && failures < 5; c++) {
+        int lv = c < 2 * max_limbs ? 1 + c % max_limbs : c % 5 == 0 ? 1 : 1 + (int)(rng() % max_limbs);
+        int lu = lv + (int)(rng() % (2 * max_limbs - lv + 1));
+        int sv = (int)(rng() % 4), su = (int)(rng() % 4);
+        std::vector<uint32_t> v(lv), u(lu);
+        for (int i = 0; i < lv; i++) v[i] = limb(sv, i == lv - 1);
+        if (v[lv - 1] == 0) v[lv - 1] = 1;
+        for (int i = 0; i < lu; i++) u[i] = limb(su == 1 ? 2 : su, false);
+        if (rng() % 4 == 0)  // a dividend that starts with the divisor: quotient limbs near 1 and 10^8 - 1
+            for (int i = 0; i < lv; i++) u[lu - lv + i] = v[i];
+        std::vector<uint32_t> w = u, q(lu - lv + 1);
+        limbs_divide(w.data(), lu, v.data(), lv, q.data());
+        std::vector<uint32_t> r(w.begin(), w.begin() + lv);
+        bool high_zero = true;
+        for (int i = lv; i < lu; i++) high_zero = high_zero && w[i] == 0;
+        if (!high_zero || !is_floor_division(u, v, q, r)) {
+            failures++;
+            ADD_FAILURE() << "case " << c << ": lu " << lu << " lv " << lv << " shapes " << su << " " << sv;
+        }
+    }
+}

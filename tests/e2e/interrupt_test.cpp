@@ -75,8 +75,13 @@ class CtrlC : public ::testing::Test {
 TEST_F(CtrlC, StopsTheFactorialAndKeepsItsArgument) {
     send("7\r");
     ASSERT_TRUE(wait_for("     7.00\r\n1> "));
-    interrupt_line("1075 PREC 999999 FACT 3");
-    // The rest of the line (3) is dropped; 7 and 999999 are as they were.
+    // 999999 FACT at 1075 digits takes well under the moment interrupt_line
+    // waits, so the line repeats it: whichever FACT the key stops holds 7 and
+    // 999999 beneath it, and the rest of the line (the last 3 too) is dropped.
+    std::string line = "1075 PREC";
+    for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";
+    interrupt_line(line + " 999999 FACT 3");
+    // 7 and 999999 are as they were.
     EXPECT_TRUE(wait_for("** Interrupted **\r\n     999,999.00\r\n2> ")) << ::testing::PrintToString(s_.shown);
     ASSERT_TRUE(wait_for_mode(false));
     send("DROP 2*\r");
@@ -118,10 +123,10 @@ TEST(PipedInterrupt, EndsTheProgramDuringALongCommand) {
     std::string dir = new_temp_dir();
     RunningNumbra p = start_numbra(dir);
     ASSERT_TRUE(wait_for_output(p, "0> "));
-    // Five factorials of a second or more each: the line is still running
+    // Thirteen factorials of 80 ms or more each: the line is still running
     // when the signal comes, and must not run to its end.
     std::string line = "7 1075 PREC";
-    for (int i = 0; i < 5; i++) line += " 999999 FACT DROP";
+    for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";
     send_input(p, line + "\n");
     usleep(200 * 1000);
     ASSERT_TRUE(path_exists(dir + "/STACK.VAR"));

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/pty_session.h"
@@ -156,7 +157,15 @@ TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     hold_stopped(s_, 1200);
     ASSERT_TRUE(s_.wait_for(draw_start));
     ASSERT_TRUE(s_.wait_for("\x1b[K"));
+    // The factorial has well under a second left: the key is typed while the
+    // program is held stopped again, so that its SIGINT comes inside it.
+    ASSERT_EQ(kill(s_.pid, SIGSTOP), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(s_.pid, &status, WUNTRACED), s_.pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
     ASSERT_TRUE(s_.send_now("\x03"));
+    usleep(50 * 1000);  // the terminal raises SIGINT, pending while stopped
+    ASSERT_EQ(kill(s_.pid, SIGCONT), 0);
     ASSERT_TRUE(s_.wait_for("** Interrupted **\r\n"));
     // Only the terminal's own echo of the key (^C) may stand between the
     // last draw and the erase; the message starts on a cleared row.

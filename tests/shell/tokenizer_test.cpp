@@ -2,6 +2,7 @@
 // splits into, with the delimiter that ended each.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -98,4 +99,55 @@ TEST(Tokenizer, CharIndex) {
     EXPECT_EQ(char_index('*', "+-*"), 2);
     EXPECT_EQ(char_index('x', "+-*"), -1);
     EXPECT_EQ(char_index('\0', "+-*"), -1);
+}
+
+namespace {
+
+// Every word, delimiter and position of a line, as one string.
+std::string trace(const std::string &line, const std::string &ws, const std::string &ops, const std::string &quotes,
+                  char escape) {
+    std::string out;
+    char word[64];
+    char delimiter;
+    uint16_t position = 0;
+    for (int guard = 0; guard < 1000 &&
+                        next_word(fold_upper, word, 16, line.c_str(), ws.c_str(), ops.c_str(), quotes.c_str(), escape,
+                                  &delimiter, &position) == 0;
+         guard++)
+        out += std::string(word) + "|" + std::to_string((int)(unsigned char)delimiter) + "@" +
+               std::to_string(position) + " ";
+    return out;
+}
+
+}  // namespace
+
+// The character classes come from a table built for the last sets seen. A
+// set longer than the table caches is classified character by character
+// instead; padding each set with repeats of its own characters gives the
+// same sets that way, so both paths must split seeded random lines alike,
+// with sets that overlap and change from call to call.
+TEST(Tokenizer, ClassTableAgreesWithTheSets) {
+    std::mt19937 rng(4711);
+    const std::string alphabet = " \t+-*/\\^%'\"~eE.0123456789abcXYZ";
+    auto pick = [&](int n) {
+        std::string s;
+        for (int i = 0; i < n; i++) s += alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    auto padded = [](const std::string &set) {
+        std::string s = set;
+        while (!set.empty() && s.size() <= 40) s += set;
+        return s;
+    };
+    for (int c = 0; c < 3000; c++) {
+        std::string ws = c % 3 ? " \t" : pick(1 + rng() % 3), ops = c % 3 ? "+-*/\\^%" : pick(rng() % 6),
+                    quotes = c % 3 ? "'\"" : pick(rng() % 3);
+        char escape = c % 3 ? '~' : alphabet[rng() % alphabet.size()];
+        std::string line = pick(rng() % 30);
+        if (ws.empty()) ws = " ";
+        EXPECT_EQ(trace(line, ws, ops, quotes, escape),
+                  trace(line, padded(ws), padded(ops), padded(quotes), escape))
+            << "line '" << line << "' ws '" << ws << "' ops '" << ops << "' quotes '" << quotes << "' escape '"
+            << escape << "'";
+    }
 }

@@ -128,6 +128,26 @@ TEST_F(RecordFileTest, NewFileIsAHeaderWithNoRecords) {
     EXPECT_EQ(as_string(file_->template_record), filled('q'));
 }
 
+// A file left behind by an earlier run (longer than a header) is cut back
+// to a bare header; an empty one just gets the header.
+TEST_F(RecordFileTest, CreatingOverAnOldFileLeavesOnlyTheHeader) {
+    close_file();
+    record_files_remove_all_now();
+    for (size_t old_size : {(size_t)0, (size_t)3, (size_t)7 + 5 * size}) {
+        {
+            std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+            out << std::string(old_size, 'x');
+        }
+        ASSERT_EQ(record_file_create(path_.c_str(), size, 'q'), 1) << old_size;
+        EXPECT_EQ(bytes(), std::string("\0\0\0\0\x3b\x04q", 7)) << old_size;
+        file_ = record_file_open(path_.c_str(), slots);
+        ASSERT_NE(file_, nullptr);
+        EXPECT_EQ(file_->record_count, 0);
+        close_file();
+        record_files_remove_all_now();
+    }
+}
+
 TEST_F(RecordFileTest, FetchingPastTheEndAppendsTemplateCopies) {
     // Index 0 on the new file: one record. Then record_count + 5: six more,
     // every one a copy of the template as it is at that moment.
