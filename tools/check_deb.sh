@@ -25,11 +25,19 @@ if [ "$actual" != "$expected" ]; then
 fi
 dpkg-deb -f "$deb" Package Version Architecture Depends
 [ "$(dpkg-deb -f "$deb" Package)" = numbra ]
-dpkg-deb -f "$deb" Depends | grep -q libc6
+# A fully static program needs no shared library and so depends on nothing;
+# one that loads shared libraries must depend on the C library's package.
+if readelf -l "$root/usr/bin/numbra" | grep -q 'Requesting program interpreter'; then
+  dpkg-deb -f "$deb" Depends | grep -q libc6
+else
+  [ -z "$(dpkg-deb -f "$deb" Depends)" ] || { echo "a static program with Depends: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+fi
 # The long description is wrapped text: no line of it starts with two
 # spaces (that would show it as a verbatim line).
 ! dpkg-deb -f "$deb" Description | grep -q '^  '
 [ "$("$root/usr/bin/numbra" -e '2 SQRT')" = 1.41 ]
+# Without HOME it still finds its place through the account file and runs.
+[ "$(env -u HOME "$root/usr/bin/numbra" -e '2 SQRT')" = 1.41 ]
 
 # Installed into a scratch dpkg root (its own empty package database) and
 # removed again: nothing of it may stay behind.

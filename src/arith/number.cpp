@@ -79,8 +79,14 @@ static bool digits_damaged(const uint8_t *d, int n) {
     return (high & 0x8080808080808080ULL) != 0;
 }
 
+// A stored number is normalised: its first digit is never 0 (a zero is
+// stored with count 0). A record of zero digits under a non-zero count
+// would pass every zero test of the kernels and divide by it.
 bool record_is_sound(const uint8_t *r) {
-    return record_header_sound(r) && !digits_damaged(r + record_digits_offset, record_count(r));
+    if (!record_header_sound(r)) return false;
+    int16_t count = record_count(r);
+    const uint8_t *d = r + record_digits_offset;
+    return count == 0 || (d[0] != 0 && !digits_damaged(d, count));
 }
 
 // A record that is no number is never loaded: the load gives zero, the file

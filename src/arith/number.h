@@ -91,8 +91,8 @@ inline int32_t wrap_add(int32_t a, int32_t b) { return (int32_t)((uint32_t)a + (
 inline int32_t wrap_sub(int32_t a, int32_t b) { return (int32_t)((uint32_t)a - (uint32_t)b); }
 
 // A stored number is sound when it is zero (count 0, sign ' ') or has a sign
-// '+' or '-', 1 to 1075 digits, each 0 to 9, and an exponent within
-// min_exponent ... max_exponent. The moves from records to work registers
+// '+' or '-', 1 to 1075 digits, each 0 to 9 and the first not 0, and an
+// exponent within min_exponent ... max_exponent. The moves from records to work registers
 // and pop_integer load a record that is not sound (a damaged file, or one
 // changed by another process) as zero, tell its file (whose check then
 // prints "** Disk error on NAME: damaged record **") and store nothing

@@ -224,8 +224,13 @@ template <typename Compute>
 
 // ------------------------------------------------------------ COMB and PERM
 
-// The primes up to n (n <= legendre_limit), as a sieve.
+// The primes up to n are sieved in segments (the small primes up to the
+// square root first), so that the memory stays small whatever n is. Up to
+// legendre_limit the prime powers are the quicker way for a large m; up to
+// sieve_limit they still are where the quotient's numerator alone would
+// leave the range and only the slower steps remain.
 constexpr int64_t legendre_limit = 100000000;
+constexpr int64_t sieve_limit = 4000000000;
 
 std::vector<bool> composite_sieve(int64_t n) {
     std::vector<bool> composite((size_t)n + 1, false);
@@ -235,20 +240,46 @@ std::vector<bool> composite_sieve(int64_t n) {
     return composite;
 }
 
+// Calls each(p) for every prime p <= n in increasing order; 0 as soon as
+// each does.
+template <typename Each>
+[[nodiscard]] int for_each_prime(int64_t n, Each each) {
+    int64_t root = (int64_t)std::sqrt((double)n);
+    while (root * root > n) root--;
+    while ((root + 1) * (root + 1) <= n) root++;
+    std::vector<bool> small_composite = composite_sieve(root);
+    std::vector<int64_t> small_primes;
+    for (int64_t p = 2; p <= root; p++)
+        if (!small_composite[(size_t)p]) small_primes.push_back(p);
+    constexpr int64_t segment = 1 << 18;
+    std::vector<bool> composite((size_t)segment);
+    for (int64_t low = 2; low <= n; low += segment) {
+        int64_t high = std::min(n, low + segment - 1);
+        std::fill(composite.begin(), composite.end(), false);
+        for (int64_t p : small_primes) {
+            if (p * p > high) break;
+            for (int64_t j = std::max(p * p, (low + p - 1) / p * p); j <= high; j += p) composite[(size_t)(j - low)] = true;
+        }
+        for (int64_t q = low; q <= high; q++)
+            if (!composite[(size_t)(q - low)] && !each(q)) return 0;
+    }
+    return 1;
+}
+
 // C(n, k) over the prime powers that divide it (Legendre): the exponent of
 // p is the number of carries when k and n - k are added in base p, so each
 // p^e is at most n and fits a word.
 [[nodiscard]] int comb_by_primes(int64_t n, int64_t k, int64_t *cuts) {
-    std::vector<bool> composite = composite_sieve(n);
     Product product;
-    for (int64_t p = 2; p <= n; p++) {
-        if (composite[(size_t)p]) continue;
-        int64_t power = 1;
-        for (int64_t q = p; q <= n; q = q > n / p ? n + 1 : q * p)
-            if (n / q - k / q - (n - k) / q > 0) power *= p;
-        if (power > 1 && !product.times((uint64_t)power)) return 0;
-        if ((p % 4096) == 1 && interrupted()) return 0;
-    }
+    int64_t primes = 0;
+    if (!for_each_prime(n, [&](int64_t p) -> int {
+            int64_t power = 1;
+            for (int64_t q = p; q <= n; q = q > n / p ? n + 1 : q * p)
+                if (n / q - k / q - (n - k) / q > 0) power *= p;
+            if (power > 1 && !product.times((uint64_t)power)) return 0;
+            return (++primes % 4096) != 0 || !interrupted();
+        }))
+        return 0;
     if (!product.flush()) return 0;
     work_restore(&product.value, 2);
     *cuts = product.cuts;
@@ -319,6 +350,58 @@ std::vector<bool> composite_sieve(int64_t n) {
     return 1;
 }
 
+// C(n, m) as the running product of (n - m + i) / i for i = 1 ... m, the
+// factors of either side gathered into words: after each division the value
+// is C(n - m + i, i) at most a word's factors away, never above the result
+// by more than a few words, so it stays in range where the numerator of the
+// quotient alone would not. Every multiplication and division may cut.
+[[nodiscard]] int comb_by_steps(const SavedNumber *n_saved, int64_t n_small, int64_t m, int64_t *cuts) {
+    SavedNumber value{};
+    saved_set_integer(&value, 1);
+    uint64_t up = 1, down = 1;
+    auto divide_by_down = [&]() {
+        if (down == 1) return 1;
+        work_restore(&value, 1);
+        set_word(0, down);
+        down = 1;
+        if (!work_divide()) return 0;
+        work_save(2, &value);
+        ++*cuts;
+        return 1;
+    };
+    auto multiply_by = [&](int k) {  // value *= Wk (W0 or W2)
+        work_copy(k, 0);
+        work_restore(&value, 1);
+        if (!work_multiply()) return 0;
+        work_save(2, &value);
+        ++*cuts;
+        return 1;
+    };
+    for (int64_t i = 1; i <= m; i++) {
+        uint64_t f = (uint64_t)i;
+        if (n_small >= 0) {
+            uint64_t g = (uint64_t)(n_small - m + i);
+            if (up > UINT64_MAX / g || down > UINT64_MAX / f) {
+                set_word(0, up);
+                up = 1;
+                if (!multiply_by(0) || !divide_by_down()) return 0;
+            }
+            up *= g;
+        } else {
+            if (!n_minus(n_saved, m - i) || !multiply_by(2)) return 0;
+            if (down > UINT64_MAX / f && !divide_by_down()) return 0;
+        }
+        down *= f;
+    }
+    if (up != 1) {
+        set_word(0, up);
+        if (!multiply_by(0)) return 0;
+    }
+    if (!divide_by_down()) return 0;
+    work_restore(&value, 2);
+    return 1;
+}
+
 // log10 of n! / (n - m)!, roughly, for 0 <= m <= n.
 double log10_falling(const WorkRegister &n, int64_t n_small, int64_t m) {
     if (n_small >= 0 && n_small < 1000000000000000)
@@ -358,11 +441,16 @@ int work_comb() {
     work_restore(&n_saved, 1);
     double digits = log10_falling(W1, n_small, m) - std::lgamma((double)m + 1) / std::log(10.0);
     if (digits > max_exponent + 10.0) return fail(msg_overflow);
-    bool by_primes =
-        n_small >= 0 && n_small <= legendre_limit && 2.0 * (double)m > (double)n_small / std::log((double)n_small);
+    // Where the quotient's numerator alone would leave the range: the prime
+    // powers, else step by step.
+    bool beyond = log10_falling(W1, n_small, m) > max_exponent - 100.0;
+    bool by_primes = n_small >= 0 && n_small <= (beyond ? sieve_limit : legendre_limit) &&
+                     2.0 * (double)m > (double)n_small / std::log((double)n_small);
+    bool by_steps = !by_primes && beyond;
     if (!settled_result([&](int64_t *cuts, bool *two_sided) {
             *two_sided = !by_primes;
-            return by_primes ? comb_by_primes(n_small, m, cuts) : comb_by_quotient(&n_saved, n_small, m, cuts);
+            if (by_primes) return comb_by_primes(n_small, m, cuts);
+            return by_steps ? comb_by_steps(&n_saved, n_small, m, cuts) : comb_by_quotient(&n_saved, n_small, m, cuts);
         }))
         return 0;
     if (W2.exponent > max_exponent) return fail(msg_overflow);

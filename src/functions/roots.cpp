@@ -105,7 +105,17 @@ int work_sqrt() {
         work_save(2, &P);
         if (!newton_step(X)) return 0;
         if (X.count <= work_digits) {
-            if (same_digits(&P)) return 1;
+            if (same_digits(&P)) {
+                if (precision == p0) return 1;
+                // Settled at a shortened length, which proves the root only
+                // to that length: the halving drops the digit one place past
+                // the shortest x (1 + 10^-24 settles on 1 at 25 digits), and
+                // the digits of the root beyond the length are unseen. The
+                // settled iterate is as good a start as any: go on at the
+                // full length, where an exact root settles again at once.
+                set_precision(p0);
+                continue;
+            }
             // Truncation can leave the iterates swapping two neighbouring
             // values for ever: the iterate of two steps ago came back.
             if (precision == p0 && full_steps > 0 && same_digits(&before) && W2.exponent == before.exponent) {

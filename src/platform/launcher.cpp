@@ -160,7 +160,12 @@ static void exec_first(const std::vector<std::vector<std::string>> &programs) {
     }
 }
 
+static int run_was_stopped = 0;
+
+int last_run_was_stopped() { return run_was_stopped; }
+
 int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
+    run_was_stopped = 0;
     if (programs.empty()) return 0;
     struct sigaction ignore = {}, old_int, old_quit;
     ignore.sa_handler = SIG_IGN;
@@ -201,6 +206,7 @@ int run_and_wait(const std::vector<std::vector<std::string>> &programs) {
             // with it, as one job, and both go on together. A viewer stopped
             // for reading the terminal while it was not its own (the
             // calculator was stopped meanwhile) gets it back and goes on.
+            run_was_stopped = 1;
             int by = WSTOPSIG(status);
             if (by != SIGTTIN && by != SIGTTOU) {
                 if (foreground) give_terminal(getpgrp());

@@ -42,6 +42,10 @@ void show_note_above_line(const char *text);
 // together. Returns 1 when a program ran, 0 when none could be started.
 int run_and_wait(const std::vector<std::vector<std::string>> &programs);
 
+// 1 when the program of the last run_and_wait was stopped on the way: the
+// shell has written on the calculator's screen meanwhile.
+int last_run_was_stopped();
+
 // Ends a program still running for us: SIGTERM to its whole process group,
 // SIGKILL after two seconds, waits until the group is gone and takes the
 // terminal back; async-signal-safe.

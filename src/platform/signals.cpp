@@ -91,6 +91,8 @@ static bool ignored_now(int sig) {
 
 static bool tstp_ignored_at_start = false;
 
+int signal_suspend_possible() { return tstp_ignored_at_start ? 0 : 1; }
+
 void signal_suspend() {
     if (tstp_ignored_at_start) return;
     // The whole process group stops, as when the terminal sends the signal.

@@ -21,3 +21,5 @@ void set_signal_cleanup(SignalCleanup cleanup);
 // Stops the process as Ctrl-Z at a shell does (the line editor reads Ctrl-Z
 // as a key); nothing when SIGTSTP was ignored at start-up (no job control).
 void signal_suspend();
+// 1 when signal_suspend stops the process, 0 when SIGTSTP was ignored at start-up.
+int signal_suspend_possible();

@@ -152,6 +152,14 @@ static KeyInput key_input;
 
 static int resize_seen = 0;  // noted while a sequence was being read
 
+// Not the terminal's foreground group, with SIGTTIN able to stop us (an
+// orphaned group is not stopped by it; its reads fail instead).
+static bool in_background_and_may_stop() {
+    if (tcgetpgrp(STDIN_FILENO) == getpgrp()) return false;
+    struct sigaction ttin;
+    return sigaction(SIGTTIN, nullptr, &ttin) == 0 && ttin.sa_handler == SIG_DFL;
+}
+
 static int next_terminal_byte(void *, int timeout_ms) {
     KeyInput &in = key_input;
     if (in.next < in.length) return in.data[in.next++];
@@ -172,6 +180,15 @@ static int next_terminal_byte(void *, int timeout_ms) {
         if (resize_pipe[0] >= 0 && (p[1].revents & POLLIN)) {
             if (take_resize_notes()) resize_seen = 1;
             continue;
+        }
+        if (keys_suspended && in_background_and_may_stop()) {
+            // Sent to the background (bg after a stop), a key typed at the
+            // shell woke us. A read would stop for SIGTTIN and, continued
+            // by fg, wait on for the next key before the line is drawn
+            // again: stop here instead, as the read would, and draw it first.
+            kill(0, SIGTTIN);
+            if (redraw_requested && timeout_ms < 0) return byte_redraw;
+            if (tcgetpgrp(STDIN_FILENO) == getpgrp()) continue;
         }
         ssize_t n = read(STDIN_FILENO, in.data, sizeof in.data);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -214,12 +231,16 @@ void terminal_suspend_now() {
 }
 
 void terminal_resume_now() {
-    if (!keys_suspended) return;
+    // Raw mode is wanted again after a stop through SIGTSTP, and also after
+    // one that left it on (SIGSTOP, or SIGTTOU while it was being set from
+    // the background): the shell has had the terminal meanwhile, set its own
+    // modes and written over the line.
+    if (!keys_suspended && !keys_active) return;
     // Continued in the background (bg): the terminal is the shell's until fg.
     if (tcgetpgrp(STDIN_FILENO) != getpgrp()) return;
     keys_active = 1;
     if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw_settings) != 0) {
-        keys_active = 0;
+        keys_active = keys_suspended ? 0 : 1;
         return;
     }
     keys_suspended = 0;

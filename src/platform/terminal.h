@@ -49,7 +49,8 @@ void terminal_lend(int lent);
 
 // Job control, async-signal-safe. Before a stop: the user's settings back
 // when raw mode is on. After it (SIGCONT): raw mode again when the stop
-// interrupted it and the process is in the foreground, and read_key then
+// interrupted it or found it on (SIGSTOP) and the process is in the
+// foreground, and read_key then
 // gives key_redraw once, so the editor draws its line again.
 void terminal_suspend_now();
 void terminal_resume_now();

@@ -221,6 +221,8 @@ static void print_banner() {
 static void give_editor_the_command_names() {
     std::vector<std::string> names;
     for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
+    names.push_back("QUIT");  // the words that leave, taken before the table
+    names.push_back("EXIT");
     edit_set_command_names(names);
 }
 

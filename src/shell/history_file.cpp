@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "platform/home_folder.h"
 #include "shell/line_editor.h"
 
 std::string history_file_path() {
@@ -19,13 +19,9 @@ std::string history_file_path() {
     if (xdg && xdg[0] == '/') {
         state = xdg;
     } else {
-        const char *home = std::getenv("HOME");
-        if (!home || !home[0]) {
-            const passwd *pw = getpwuid(getuid());
-            home = pw ? pw->pw_dir : nullptr;
-        }
-        if (!home || !home[0]) return "";
-        state = std::string(home) + "/.local/state";
+        std::string home = home_folder();
+        if (home.empty()) return "";
+        state = home + "/.local/state";
     }
     return state + "/numbra/history";
 }

@@ -63,6 +63,11 @@ static int drawing_width() {
     return w > (int)editor.prompt.size() + 1 ? w : 0;
 }
 
+// The terminal's width as it is now, while the editor has the terminal (0
+// otherwise): a window resized while another program had the terminal (the
+// help viewer, the shell during a stop) sent this program no SIGWINCH.
+static int width_now() { return terminal_keys_active() ? terminal_width() : 0; }
+
 static bool fits_in_row(int length) {
     int w = drawing_width();
     return w == 0 || (int)editor.prompt.size() + length < w;
@@ -414,7 +419,7 @@ static void note_above_line(const LineEdit *e, const char *text) {
 // F1: the help file in an external viewer on a screen of its own, at the
 // entry of the command under the cursor if there is one; then the
 // calculator's screen, the cursor, the line and the raw keys come back.
-static void show_help(const LineEdit *e) {
+static void show_help(LineEdit *e) {
     if (!terminal_keys_active()) return;  // no terminal to lend
     std::string help_file = find_help_file();
     if (help_file.empty()) {
@@ -434,11 +439,26 @@ static void show_help(const LineEdit *e) {
     screen_restore();
     restore_cursor_position();
     if (raw) cursor_shape_to_ours();
+    // A window resized while the viewer had it: the line is drawn again at
+    // the new width, as after a resize while editing.
+    int width = width_now();
+    if (width > 0 && width != editor.width) {
+        edit_resized(e, width, terminal_rewraps_on_resize());
+    } else if (raw && last_run_was_stopped()) {
+        // The shell wrote below the line while the viewer was stopped: the
+        // line again from its first row, and nothing under it.
+        int row = cell_of(e->cursor_pos, drawing_width()).row;
+        if (row > 0) echo_sequence(row, 'A');
+        echo_string("\r\x1b[J");
+        redraw_line(e);
+        echo_flush();
+    }
 }
 
 // Ctrl-Z: the job stops as at the shell, on a new row below the line; after
 // fg the terminal sends key_redraw and the line is drawn again as it was.
 static void suspend_editing(const LineEdit *e) {
+    if (!signal_suspend_possible()) return;  // no job control: Ctrl-Z does nothing, as at the shell
     int w = drawing_width();
     if (!fits_in_row(e->line_length)) move_between(cell_of(e->cursor_pos, w), cell_of(e->line_length, w));
     if (!fits_in_row(e->line_length) && cell_of(e->line_length, w).col == 0)
@@ -474,6 +494,8 @@ void edit_resized(LineEdit *e, int new_width, int rewrapped) {
 
 // The actions of the editing keys; each returns 1 when it submitted the line.
 static int key_redraw_line(LineEdit *e) {
+    int width = width_now();  // the window may have been resized during the stop
+    if (width > 0) editor.width = width;
     redraw_line(e);
     return 0;
 }

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "platform/home_folder.h"
 #include "platform/messages.h"
 #include "platform/settings.h"
 #include "platform/signals.h"
@@ -79,13 +79,9 @@ bool session_name_valid(const std::string &name) {
 static std::string state_home() {
     const char *xdg = std::getenv("XDG_STATE_HOME");
     if (xdg && xdg[0] == '/') return xdg;
-    const char *home = std::getenv("HOME");
-    if (!home || !home[0]) {
-        const passwd *pw = getpwuid(getuid());
-        home = pw ? pw->pw_dir : nullptr;
-    }
-    if (!home || !home[0]) return "";
-    return std::string(home) + "/.local/state";
+    std::string home = home_folder();
+    if (home.empty()) return "";
+    return home + "/.local/state";
 }
 
 static std::string sessions_root() {

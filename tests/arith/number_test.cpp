@@ -173,6 +173,7 @@ TEST(RecordSoundness, LimitsOfEachField) {
         {min_exponent, sign_plus, 1, 1, true}, {min_exponent - 1, sign_plus, 1, 1, false},
         {INT32_MIN, sign_minus, 1, 1, false}, {5, ' ', 2, 1, false},
         {5, 'x', 2, 1, false},                {5, '+' | 0x100, 2, 1, false},
+        {5, sign_plus, 1, 0, false},          {5, sign_minus, 3, 0, false},
     };
     for (const Case &c : cases) {
         uint8_t record[number_record_size];

@@ -204,6 +204,44 @@ TEST_F(PtyScreen, NoteAboveALineOfSeveralRows) {
     }
 }
 
+// A window resized while another program had the terminal sends the
+// calculator no SIGWINCH: when editing goes on, the line is drawn at the
+// new width. Here a help viewer (a list that waits for the test); a stop
+// with the shell in the foreground is in the tmux tests below.
+TEST_F(PtyScreen, ResizeWhileTheViewerRunsIsTakenAfterIt) {
+    std::string bin = dir_ + "/bin";
+    ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+    std::ofstream(bin + "/list") << "#!/bin/sh\n: > running\ni=0\n"
+                                    "while [ ! -e go ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n";
+    ASSERT_EQ(chmod((bin + "/list").c_str(), 0755), 0);
+    screen_.emplace(40, 40);
+    ASSERT_TRUE(
+        s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=" + bin + ":/usr/bin:/bin", "HOME=" + dir_}, 40, 40));
+    ASSERT_TRUE(s_.wait_for("0> "));
+    EditorTwin twin(40);
+    std::string line = "1";
+    for (int i = 0; i < 30; i++) line += " 2 +";
+    ASSERT_NO_FATAL_FAILURE(type(twin, line + "<Left><*25>", "typing"));
+    ASSERT_TRUE(s_.send(xterm_bytes("F1")));
+    ASSERT_TRUE(s_.wait_for("\x1b[?1049h"));
+    long deadline = pty_now_ms() + 10000;  // the viewer has the terminal: the resize signals it alone
+    while (!path_exists(dir_ + "/running") && pty_now_ms() < deadline) usleep(10 * 1000);
+    ASSERT_TRUE(path_exists(dir_ + "/running"));
+    ASSERT_TRUE(s_.resize(40, 25));
+    screen_->feed(s_.drain(0));
+    fed_ = s_.shown.size();
+    screen_->resize(25);
+    std::ofstream(dir_ + "/go") << "";
+    twin.resized(25, 0);
+    ASSERT_EQ(settle(twin), "") << "after the viewer";
+    ASSERT_NO_FATAL_FAILURE(type(twin, "<Home><Ins>9<Ins><End> 4 *", "editing at width 25"));
+    // 1 made 91, and thirty 2s added: (91 + 60) * 4.
+    ASSERT_TRUE(s_.send("\r"));
+    EXPECT_TRUE(s_.wait_for("     604.00\r\n1> ")) << ::testing::PrintToString(s_.shown.substr(s_.seen));
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(s_.finish(), 0);
+}
+
 // ---- tmux ------------------------------------------------------------------
 
 class TmuxEdits : public ::testing::TestWithParam<std::tuple<LineEditCase, int>> {
@@ -298,6 +336,35 @@ INSTANTIATE_TEST_SUITE_P(Table, TmuxEdits,
                          tmux_name);
 
 TEST_F(TmuxEdits, ResizeMidLine) { resize_mid_line(false); }
+
+// Ctrl-Z, a resize while the shell has the terminal, fg: editing goes on at
+// the new width.
+TEST_F(TmuxEdits, ResizeDuringAStopIsTakenAfterFg) {
+    ASSERT_TRUE(tmux_.start(
+        "cd '" + dir_ + "' && env -u PAGER PATH=/usr/bin:/bin NUMBRA_HISTORY= PS1='$ ' bash --norc --noprofile -i", 40,
+        40));
+    long deadline = pty_now_ms() + 10000;
+    while (tmux_.screen().find("$") == std::string::npos && pty_now_ms() < deadline) usleep(10 * 1000);
+    tmux_.keys("-l '" NUMBRA_BINARY "'");
+    tmux_.keys("Enter");
+    EditorTwin twin(40);
+    ASSERT_EQ(settle(twin, 40, 10000), "") << tmux_.screen();
+    std::string line = "1";
+    for (int i = 0; i < 30; i++) line += " 2 +";
+    ASSERT_NO_FATAL_FAILURE(type(twin, 40, line + "<Left><*25>", "typing"));
+    tmux_.keys("C-z");
+    while (tmux_.screen().find("Stopped") == std::string::npos && pty_now_ms() < deadline + 10000) usleep(10 * 1000);
+    tmux_.resize(25, 40);
+    tmux_.keys("fg Enter");
+    twin.resized(25, 1);
+    ASSERT_EQ(settle(twin, 25), "") << "after fg\n" << tmux_.screen();
+    ASSERT_NO_FATAL_FAILURE(type(twin, 25, "<Home><Ins>9<Ins><End> 4 *", "editing at width 25"));
+    tmux_.keys("Enter");
+    // 1 made 91, and thirty 2s added: (91 + 60) * 4.
+    while (tmux_.screen().find("604.00") == std::string::npos && pty_now_ms() < deadline + 20000) usleep(10 * 1000);
+    EXPECT_NE(tmux_.screen().find("     604.00\n1>"), std::string::npos) << tmux_.screen();
+    tmux_.keys("QUIT Enter");
+}
 
 // GNU screen, itself in tmux: its screen as tmux shows it.
 TEST_F(TmuxEdits, ResizeMidLineInGnuScreen) {

@@ -65,6 +65,26 @@ bool wait_until_stopped(pid_t pid, int timeout_ms = 20000) {
     return true;
 }
 
+// Bytes the process has written so far (files and terminal), from /proc.
+long long bytes_written(pid_t pid) {
+    std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+    std::string key;
+    long long value = 0;
+    while (io >> key >> value)
+        if (key == "wchar:") return value;
+    return -1;
+}
+
+// Waits until the process has written `more` bytes beyond `from`.
+bool wait_for_writes(pid_t pid, long long from, long long more, int timeout_ms = 20000) {
+    long deadline = pty_now_ms() + timeout_ms;
+    while (bytes_written(pid) < from + more) {
+        if (pty_now_ms() > deadline) return false;
+        usleep(1000);
+    }
+    return true;
+}
+
 bool wait_for_file(const std::string &path, int timeout_ms = 20000) {
     long deadline = pty_now_ms() + timeout_ms;
     while (!path_exists(path) || read_file(path).empty()) {
@@ -229,6 +249,8 @@ TEST(DamagedRecords, LoadAsAnErrorNeverAsANumber) {
         {"an exponent below the least", 0, std::string("\x00\x00\x00\x80", 4)},
         {"a sign that is none", 4, std::string("x\0", 2)},
         {"a zero with a sign", 4, std::string("+\0", 2)},
+        {"zero digits under a count", 6, std::string("\x02\x00\x00\x00", 4)},
+        {"a first digit of 0", 6, std::string("\x02\x00\x00\x05", 4)},
     };
     for (const Damage &d : damages) {
         std::string dir = new_temp_dir();
@@ -415,6 +437,27 @@ TEST_F(Terminal, StopAndContinueGiveTheTerminalBackAndRedrawTheLine) {
     EXPECT_FALSE(path_exists(dir_ + "/STACK.VAR"));
 }
 
+// SIGSTOP cannot be caught: the terminal stays raw while the job is stopped,
+// and the shell sets its own normal mode meanwhile. On SIGCONT the editor
+// takes raw mode again and draws its line.
+TEST_F(Terminal, StopByStopSignalTakesRawModeBackOnContinue) {
+    start_job();
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_EQ(kill(job_, SIGSTOP), 0);
+    ASSERT_TRUE(wait_until_stopped(job_));
+    ASSERT_EQ(tcsetattr(s_.slave, TCSANOW, &s_.before), 0);  // as the shell does
+    ASSERT_EQ(kill(job_, SIGCONT), 0);
+    ASSERT_TRUE(s_.wait_for_mode(false)) << "raw mode not taken again";
+    EXPECT_TRUE(s_.wait_for("\r0> 12\x1b[K")) << shown();
+    ASSERT_TRUE(
+        s_.send("\x7f"
+                "45\r"));  // Backspace reaches the editor
+    EXPECT_TRUE(s_.wait_for("     145.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
 // Without a shell to continue it (numbra leads its own session here, an
 // orphaned process group), a stop request does not stop the process: the
 // editor keeps its raw mode and its line.
@@ -446,6 +489,22 @@ TEST_F(Terminal, CtrlZAtThePromptSuspendsTheJob) {
     EXPECT_TRUE(s_.wait_for("     4.00\r\n2> ")) << shown();
     ASSERT_TRUE(s_.send("+\r"));
     EXPECT_TRUE(s_.wait_for("     17.00\r\n1> ")) << shown();
+    ASSERT_TRUE(s_.send("QUIT\r"));
+    EXPECT_EQ(finish(), 0);
+}
+
+// Started with SIGTSTP ignored (no job control), Ctrl-Z at the prompt does
+// nothing, as at the shell: the line and the cursor stay where they are.
+TEST_F(Terminal, CtrlZWithoutJobControlDoesNothing) {
+    signal(SIGTSTP, SIG_IGN);
+    start_job();
+    signal(SIGTSTP, SIG_DFL);
+    ASSERT_TRUE(s_.send("12"));
+    ASSERT_TRUE(s_.wait_for("12"));
+    ASSERT_TRUE(s_.send("\x1a"
+                        "3\r"));
+    EXPECT_TRUE(s_.wait_for("     123.00\r\n1> ")) << shown();
+    EXPECT_NE(s_.shown.find("0> 123\r\n"), std::string::npos) << shown();  // no new row for Ctrl-Z
     ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(finish(), 0);
 }
@@ -495,6 +554,8 @@ TEST_F(Terminal, ViewerStoppedStopsTheCalculatorToo) {
     EXPECT_FALSE(path_exists(dir_ + "/viewer-done"));
     ASSERT_EQ(kill(job_, SIGCONT), 0);
     ASSERT_TRUE(wait_for_file(dir_ + "/viewer-done"));
+    // The shell wrote on the screen meanwhile: the line is drawn again, clear below.
+    EXPECT_TRUE(s_.wait_for("\r\x1b[J\r0> 8\x1b[K")) << shown();
     ASSERT_TRUE(s_.send("9\r"));  // raw keys again, the line kept
     EXPECT_TRUE(s_.wait_for("     89.00\r\n1> ")) << shown();
     ASSERT_TRUE(s_.send("QUIT\r"));
@@ -521,8 +582,12 @@ TEST_F(Terminal, CtrlCDuringClrgIsHonouredAfterIt) {
     ASSERT_TRUE(s_.send("1 200000 STO 9 5 STO\r"));
     ASSERT_TRUE(s_.wait_for("\r\n0> "));
     ASSERT_TRUE(s_.wait_for_mode(false));
+    long long before = bytes_written(job_);
+    ASSERT_GE(before, 0);
     ASSERT_TRUE(s_.send("CLRG 7\r"));
-    ASSERT_TRUE(s_.wait_for_mode(true)) << "CLRG ended before Ctrl-C";
+    // The clearing has begun (its records are being written), so its
+    // progress clock runs; the editor's echo is only a few bytes.
+    ASSERT_TRUE(wait_for_writes(job_, before, 1 << 20)) << "CLRG wrote nothing";
     // Held stopped while the key is typed, so the SIGINT arrives inside CLRG.
     ASSERT_EQ(kill(job_, SIGSTOP), 0);
     ASSERT_TRUE(wait_until_stopped(job_));

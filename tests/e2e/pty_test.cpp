@@ -275,6 +275,23 @@ TEST_F(PtyTest, TabCompletesACommandName) {
     EXPECT_NE(piped.out.find("1> 2\t3+\n     5.00\n2> "), std::string::npos) << piped.out;
 }
 
+// QUIT and EXIT are words of the command loop, not of the command table:
+// Tab completes them and F1 finds their entries all the same.
+TEST_F(PtyTest, TabAndF1KnowTheWordsThatLeave) {
+    write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
+    write_file(dir_ + "/bin/less",
+               "#!/bin/sh\nprintf '%s|' \"$@\" >> \"" + dir_ + "/less.log\"\nprintf 'VIEWER SCREEN\\n'\n", 0755);
+    start();
+    send(std::string("exi\t") + f1);
+    ASSERT_TRUE(wait_for("VIEWER SCREEN"));
+    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    EXPECT_EQ(read_file(dir_ + "/less.log"), "+/^  EXIT  |numbra.hlp|");
+    send("\x18Qu\t");
+    ASSERT_TRUE(wait_for("Quit ")) << ::testing::PrintToString(s_.shown);
+    send("\r");
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(PtyTest, F1WithoutAnyViewerShowsNothing) {
     env_[1] = "PATH=" + dir_ + "/bin";  // no list, less or more there
     start();

@@ -1,6 +1,7 @@
 // Every elementary-function command against the independent reference
 // values of tests/data/function_refs.txt (tools/gen_function_refs.py, from
-// Python's decimal): exact results exactly, the others within 2 units of the
+// Python's decimal) and of sqrt_refs.txt (tools/gen_sqrt_refs.py, long
+// operands, in integer arithmetic): exact results exactly, the others within 2 units of the
 // last stored digit. Setting NUMBRA_SHOW_UNITS=1 prints every row's error.
 #include <gtest/gtest.h>
 
@@ -31,9 +32,9 @@ void PrintTo(const RefRow &r, std::ostream *os) {
     for (const std::string &a : r.args) *os << " " << a;
 }
 
-std::vector<RefRow> load_rows() {
+std::vector<RefRow> load_rows(const char *file) {
     std::vector<RefRow> rows;
-    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/function_refs.txt");
+    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/" + file);
     std::string line;
     for (int number = 1; std::getline(in, line); number++) {
         if (line.empty() || line[0] == '#') continue;
@@ -87,7 +88,10 @@ std::string row_name(const ::testing::TestParamInfo<RefRow> &info) {
     return name + "_p" + std::to_string(info.param.precision) + "_line" + std::to_string(info.param.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(Refs, FunctionAccuracy, ::testing::ValuesIn(load_rows()), row_name);
+INSTANTIATE_TEST_SUITE_P(Refs, FunctionAccuracy, ::testing::ValuesIn(load_rows("function_refs.txt")), row_name);
+// Square roots of long operands (tools/gen_sqrt_refs.py): more digits than
+// the shortened working lengths of the first Newton steps hold.
+INSTANTIATE_TEST_SUITE_P(LongSqrt, FunctionAccuracy, ::testing::ValuesIn(load_rows("sqrt_refs.txt")), row_name);
 
 }  // namespace
 

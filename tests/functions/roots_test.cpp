@@ -1,6 +1,12 @@
 // Halving, the square root (starting estimate, exact roots, exponents, the
-// alternating iterates, the precision put back), reciprocal and factorial.
+// alternating iterates, long operands, the precision put back), reciprocal
+// and factorial.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "arith/number.h"
 #include "arith/precision.h"
@@ -138,6 +144,52 @@ TEST_F(Roots, AlternatingIteratesEndOnTheLowerNeighbour) {
     set_precision(18);
     run("27 PREC 24.9999999999999999999999999 18 PREC SQRT");
     EXPECT_EQ(top_sci(), " 4.99999 99999 99999 99 e0");
+}
+
+// Operands with more digits than the shortened working length of an early
+// Newton step: there the halving drops the digit one place past x and the
+// iterates can agree although the root goes on (1 + 10^-24 gave 1 at
+// precision 50). Every root of tests/data/sqrt_refs.txt (exact integer
+// square roots, tools/gen_sqrt_refs.py) comes out cut, not rounded, to the
+// precision.
+TEST_F(Roots, LongOperandsGiveTheRootCutToThePrecision) {
+    std::ifstream in(std::string(NUMBRA_TEST_DATA) + "/sqrt_refs.txt");
+    int rows = 0;
+    std::string text;
+    for (int number = 1; std::getline(in, text); number++) {
+        if (text.empty() || text[0] == '#') continue;
+        std::istringstream words(text);
+        int p = 0;
+        std::string func, line, word, reference;
+        words >> p >> func;
+        while (words >> word && word != "=" && word != "~") line += word + " ";
+        words >> reference;
+        // The reference 0.DIGITSeEXP cut after p digits (trailing zeros dropped).
+        size_t e = reference.find('e');
+        std::string digits = reference.substr(2, e - 2).substr(0, (size_t)p);
+        digits.erase(digits.find_last_not_of('0') + 1);
+        std::string cut = "0." + digits + reference.substr(e);
+        set_precision((int16_t)p);
+        stack_top = -1;
+        ASSERT_EQ(run(line + "SQRT"), "") << "line " << number;
+        EXPECT_EQ(stack_snapshot(), std::vector<std::string>{cut}) << "line " << number << ": " << line.substr(0, 60);
+        rows++;
+    }
+    EXPECT_GT(rows, 300);
+    set_precision(18);
+}
+
+// The two faults as a user meets them, with the roots from Python's decimal
+// cut to 50 digits: 1.00000000000000000000000049999999999999999999999987...
+// and 100000000000000000000.0000000000000000000049999999999999999...
+TEST_F(Roots, OnePlusATinyOrAHugeTermAtPrecisionFifty) {
+    run("50 PREC 1E-24 1 + SQRT 1E40 1 + SQRT");
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.10000000000000000000000004999999999999999999999998e1",
+                                                          "0.10000000000000000000000000000000000000000499999999e21"}));
+    EXPECT_EQ(precision, 50);
+    // Exact roots of long squares still end at once and exactly.
+    run("CLST 1E-24 1 + DUP * SQRT");
+    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.1000000000000000000000001e1"}));
 }
 
 TEST_F(Roots, Reciprocal) {

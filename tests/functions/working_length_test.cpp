@@ -2,7 +2,8 @@
 // leaves it, all work_digits digits before the cut to the precision, against
 // the long references of tests/data/function_refs.txt and trig_refs.txt, and
 // of working_refs.txt (tools/gen_working_refs.py), whose arguments make the
-// result a series alone. The
+// result a series alone, and the square roots of long operands of
+// sqrt_refs.txt (tools/gen_sqrt_refs.py). The
 // nine guard digits exist to absorb the routines' own errors; a series that
 // stops early or a guard digit lost shows here long before it reaches a
 // stored digit. Setting NUMBRA_SHOW_UNITS=1 prints every row's error.
@@ -175,6 +176,7 @@ std::vector<Row> load_rows() {
     load_function_refs("function_refs.txt", rows);
     load_trig_refs(rows);
     load_function_refs("working_refs.txt", rows);
+    load_function_refs("sqrt_refs.txt", rows);
     return rows;
 }
 
@@ -186,7 +188,15 @@ TEST_P(WorkingLength, GuardDigitsHoldTheReference) {
     const Kernel &k = *kernel_of(r.func);
     // The operands as a command finds them: stored at the precision, then
     // loaded into W0 (and the base into W1).
-    for (const std::string &a : r.args) ASSERT_TRUE(push_number(a)) << a;
+    if (!k.two_operands && r.args.size() > 1) {
+        // An operand too long for one word, typed as a sum of pieces.
+        std::string line;
+        for (const std::string &a : r.args) line += a + " ";
+        ASSERT_EQ(run(line), "") << line.substr(0, 60);
+        ASSERT_EQ(stack_top, 0);
+    } else {
+        for (const std::string &a : r.args) ASSERT_TRUE(push_number(a)) << a;
+    }
     work_from_stack(stack_top, 0);
     if (k.two_operands) work_from_stack(stack_top - 1, 1);
     ASSERT_EQ(k.routine(), 1);

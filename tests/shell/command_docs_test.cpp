@@ -111,7 +111,7 @@ TEST(CommandDocs, EveryCommandIsInTheHelpFileAndTheManualPage) {
 }
 
 TEST(CommandDocs, NeitherListsACommandThatDoesNotExist) {
-    std::set<std::string> known = {"QUIT"};  // tested by the loop before the table
+    std::set<std::string> known = {"QUIT", "EXIT"};  // tested by the loop before the table
     for (int i = 0; i < command_count; i++) known.insert(command_table[i].name);
     for (const std::string &name : names_in(help_groups())) EXPECT_TRUE(known.count(name)) << name << " in numbra.hlp";
     for (const std::string &name : names_in(man_groups())) EXPECT_TRUE(known.count(name)) << name << " in numbra.1";

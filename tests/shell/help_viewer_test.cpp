@@ -176,8 +176,9 @@ TEST(HelpEntryPattern, FindsEveryCommandsEntryInTheHelpFile) {
         if (lines[l].rfind("8. ", 0) == 0) next_section = l;
     }
     ASSERT_LT(section, next_section);  // the list of commands is there
-    for (int i = 0; i < command_count; i++) {
-        std::string name = command_table[i].name;
+    std::vector<std::string> names = {"QUIT", "EXIT"};  // F1 finds them too
+    for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
+    for (const std::string &name : names) {
         std::string pattern = help_entry_pattern(name);
         for (int flags : {0, REG_EXTENDED}) {
             regex_t re;

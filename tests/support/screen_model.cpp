@@ -90,7 +90,8 @@ void ScreenModel::feed(const std::string &bytes) {
             pending_ += ch;
             if (pending_.size() == 2 && pending_[1] != '[') {
                 if (ch == '7') saved_row = row, saved_col = col;
-                if (ch == '8') row = saved_row, col = saved_col, wrap_pending = false;
+                if (ch == '8')
+                    row = std::min(saved_row, rows - 1), col = std::min(saved_col, cols - 1), wrap_pending = false;
                 if (ch == 'D') line_feed(), wrap_pending = false;  // index
                 if (ch == 'M') {                                   // reverse index
                     if (row > 0) {
