@@ -58,10 +58,10 @@ void BM_load_pi(benchmark::State &state) {
     set_precision(18);
 }
 
-#define FUNCTION_BENCH(name, routine, y_expr, x_expr)            \
-    void name(benchmark::State &state) {                       \
-        set_precision((int16_t)state.range(0));                \
-        run_routine(state, routine, y_expr, x_expr);           \
+#define FUNCTION_BENCH(name, routine, y_expr, x_expr) \
+    void name(benchmark::State &state) {              \
+        set_precision((int16_t)state.range(0));       \
+        run_routine(state, routine, y_expr, x_expr);  \
     }
 
 FUNCTION_BENCH(BM_sqrt, work_sqrt, "", typed_constant(pi_entry, 0))

@@ -49,14 +49,14 @@ void run_routine(benchmark::State &state, int (*routine)(), int entry, int shift
 #define TRIG_BENCH(name, routine, entry, shift) \
     void name(benchmark::State &state) { run_routine(state, routine, entry, shift); }
 
-TRIG_BENCH(BM_sin, sine, e_entry, 0)                 // 2.718...: one quarter turn
+TRIG_BENCH(BM_sin, sine, e_entry, 0)  // 2.718...: one quarter turn
 TRIG_BENCH(BM_cos, cosine, e_entry, 0)
 TRIG_BENCH(BM_tan, work_tan, e_entry, 0)
-TRIG_BENCH(BM_sin_coarse, sine, e_entry, 8)          // 271828182.8...: divided by pi/2 first
-TRIG_BENCH(BM_asin, arcsine, e_entry, -1)            // 0.2718...
+TRIG_BENCH(BM_sin_coarse, sine, e_entry, 8)  // 271828182.8...: divided by pi/2 first
+TRIG_BENCH(BM_asin, arcsine, e_entry, -1)    // 0.2718...
 TRIG_BENCH(BM_acos, arccosine, e_entry, -1)
-TRIG_BENCH(BM_atan, work_atan, pi_entry, -1)         // 0.314...
-TRIG_BENCH(BM_atan_large, work_atan, pi_entry, 0)    // 3.14...: through the reciprocal
+TRIG_BENCH(BM_atan, work_atan, pi_entry, -1)       // 0.314...
+TRIG_BENCH(BM_atan_large, work_atan, pi_entry, 0)  // 3.14...: through the reciprocal
 
 }  // namespace
 

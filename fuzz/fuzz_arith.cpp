@@ -131,7 +131,8 @@ Model model_subtract(const Model &y, const Model &x, int p) {
     if (x.sign == 0) return cut(y, p);
     if (y.sign == 0) return cut(negated(x), p);
     if (x.sign != y.sign) return model_add(y, negated(x), p);
-    int order = y.exponent != x.exponent ? (y.exponent > x.exponent ? 1 : -1) : compare_magnitudes(scaled(y), scaled(x));
+    int order =
+        y.exponent != x.exponent ? (y.exponent > x.exponent ? 1 : -1) : compare_magnitudes(scaled(y), scaled(x));
     if (order == 0) return Model{};
     const Model &big = order > 0 ? y : x;
     const Model &small = order > 0 ? x : y;

@@ -7,8 +7,8 @@
 // one the stored numbers within reach are checked. The process changes
 // into its directory, so give libFuzzer absolute corpus and artifact paths.
 #include <cassert>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <sys/resource.h>

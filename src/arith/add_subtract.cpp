@@ -7,9 +7,7 @@
 #include "arith/precision.h"
 #include "arith/simd.h"
 
-int16_t flip_sign(int16_t sign) {
-    return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero;
-}
+int16_t flip_sign(int16_t sign) { return sign == sign_plus ? sign_minus : sign == sign_minus ? sign_plus : sign_zero; }
 
 // Carry settling over a run of positions, right to left. After a position-
 // wise addition every position holds 0 ... 18; a position passes a carry to
@@ -195,7 +193,8 @@ int work_add() {
     const int count = (big.count > span ? big.count : span) + 1;
     const int used = count < clear_digits ? count : clear_digits;
     W2.digits[0] = 0;
-    if (1 + big.count < used) std::memset(W2.digits + 1 + big.count, 0, (size_t)(used - 1 - big.count) * sizeof W2.digits[0]);
+    if (1 + big.count < used)
+        std::memset(W2.digits + 1 + big.count, 0, (size_t)(used - 1 - big.count) * sizeof W2.digits[0]);
     std::memcpy(W2.digits + 1, big.digits, (size_t)big.count * sizeof W2.digits[0]);
     W2.exponent = wrap_add(big.exponent, 1);
     W2.sign = big.sign;

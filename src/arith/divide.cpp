@@ -33,7 +33,8 @@ static void long_division(int16_t *R, const int16_t *x, int n, int last_window, 
     constexpr int longest_divisor = (max_work_digits > max_precision ? max_work_digits : max_precision) + 2;
     static_assert(max_work_digits + 1 + longest_divisor <= max_buffer_digits,
                   "a division's window fits the dividend's register");
-    static_assert((max_buffer_digits + limb_digits - 1) / limb_digits <= max_limbs, "every divisor fits the limb kernel");
+    static_assert((max_buffer_digits + limb_digits - 1) / limb_digits <= max_limbs,
+                  "every divisor fits the limb kernel");
     const int len = last_window + n;
     const int lv = (n + limb_digits - 1) / limb_digits;
     assert(x[0] != 0);
@@ -72,8 +73,7 @@ int work_divide() {
 // W2 = |x| at offset xa minus the digits r[0 ... rn) at offset ra, both
 // positions of one frame whose first position has the exponent F; the
 // difference must not be negative. Exact: W2 holds every digit of it.
-static void divisor_minus(const int16_t *x, int n, int xa, const int16_t *r, int rn, int ra, int32_t F,
-                          int16_t sign) {
+static void divisor_minus(const int16_t *x, int n, int xa, const int16_t *r, int rn, int ra, int32_t F, int16_t sign) {
     int len = xa + n > ra + rn ? xa + n : ra + rn;
     assert(len <= max_buffer_digits);
     work_clear(2);

@@ -15,9 +15,9 @@ __extension__ typedef __int128 int128;
 // pairwise multiply-adds: digit pairs to 0..99, pairs of those to 0..9999,
 // pairs of those to 0..99999999. out[0] gets the first eight digits' limb.
 static inline void sixteen_digits_in(const int16_t *d, uint32_t out[2]) {
-    const __m128i w10 = _mm_set1_epi32(0x0001000a);       // (10, 1) per pair
-    const __m128i w100 = _mm_set1_epi32(0x00010064);      // (100, 1)
-    const __m128i w10000 = _mm_set1_epi32(0x00012710);    // (10000, 1)
+    const __m128i w10 = _mm_set1_epi32(0x0001000a);     // (10, 1) per pair
+    const __m128i w100 = _mm_set1_epi32(0x00010064);    // (100, 1)
+    const __m128i w10000 = _mm_set1_epi32(0x00012710);  // (10000, 1)
     __m128i a = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)d), w10);
     __m128i b = _mm_madd_epi16(_mm_loadu_si128((const __m128i *)(d + 8)), w10);
     __m128i c = _mm_madd_epi16(_mm_packs_epi32(a, b), w100);
@@ -32,8 +32,8 @@ static inline void sixteen_digits_in(const int16_t *d, uint32_t out[2]) {
 // t * 6554 >> 16, exact below 100).
 static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *d) {
     uint32_t h0 = first / 10000, h1 = second / 10000;
-    __m128i x = _mm_setr_epi16((short)h0, (short)(first - h0 * 10000), (short)h1, (short)(second - h1 * 10000), 0,
-                               0, 0, 0);
+    __m128i x =
+        _mm_setr_epi16((short)h0, (short)(first - h0 * 10000), (short)h1, (short)(second - h1 * 10000), 0, 0, 0, 0);
     __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);
     __m128i r = _mm_sub_epi16(x, _mm_mullo_epi16(q, _mm_set1_epi16(100)));
     __m128i t = _mm_unpacklo_epi16(q, r);  // eight two-digit values in order
@@ -169,8 +169,7 @@ int limbs_digit_count(const uint32_t *limbs, int limb_count) {
 
 // acc[j] += x * y[j]: with limbs below 10^8 each product is below 10^16, and
 // up to 1844 of them fit one unsigned 64-bit column.
-LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint32_t *__restrict y, uint32_t x,
-                                           int n) {
+LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint32_t *__restrict y, uint32_t x, int n) {
     for (int j = 0; j < n; j++) acc[j] += (uint64_t)x * y[j];
 }
 

@@ -37,8 +37,7 @@ static void multiply_digits(const int16_t *A, int a, const int16_t *B, int b, in
         // The product has za + zb or za + zb + 1 leading zero positions.
         int below = total - (za + zb + 1 + work_digits);
         int k0 = (below - 19) / limb_digits;
-        if (below >= 19 + 2 * limb_digits && k0 >= 1 &&
-            limbs_multiply_leading(x, lx, y, ly, k0, total, work_digits, P))
+        if (below >= 19 + 2 * limb_digits && k0 >= 1 && limbs_multiply_leading(x, lx, y, ly, k0, total, work_digits, P))
             return;
     }
     limbs_multiply(x, lx, y, ly, p);

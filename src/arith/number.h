@@ -24,9 +24,9 @@ constexpr int16_t sign_minus = '-';
 
 struct WorkRegister {
     int32_t exponent;
-    int16_t sign;                        // ' ', '+' or '-'
-    int16_t count;                       // digit positions in use
-    int16_t digits[max_buffer_digits];   // one decimal digit per word, most significant first
+    int16_t sign;                       // ' ', '+' or '-'
+    int16_t count;                      // digit positions in use
+    int16_t digits[max_buffer_digits];  // one decimal digit per word, most significant first
 };
 
 // An intermediate value of an elementary function, held at most work_digits long.
@@ -45,9 +45,9 @@ int16_t record_count(const uint8_t *record);
 void record_set_header(uint8_t *record, int32_t exponent, int16_t sign, int16_t count);
 constexpr int record_digits_offset = 8;
 
-extern WorkRegister W0, W1, W2;   // the three work registers, numbered 0, 1 and 2
-extern RecordFile *stack_file;    // STACK.VAR: record k is stack entry k from the bottom
-extern RecordFile *register_file; // REG.VAR: record k is register k
+extern WorkRegister W0, W1, W2;    // the three work registers, numbered 0, 1 and 2
+extern RecordFile *stack_file;     // STACK.VAR: record k is stack entry k from the bottom
+extern RecordFile *register_file;  // REG.VAR: record k is register k
 // The stack depth (stack_top, -1 when empty) and the entry flag
 // (number_entered) are settings of the run: platform/settings.h.
 

@@ -73,44 +73,41 @@ static int put(int32_t r) {
         cd_mode ? quotient(w0(), integer(CF)) && sum(w2(), integer(1)) && put(reg_rate)               // b = r/CF + 1
                       && quotient(integer(CF), integer(PF)) && step(work_power, reg(reg_rate), w2())  // d = b^(CF/PF)
                 : quotient(w0(), integer(PF)) && apply(work_exp, w2());                               // d = e^(r/PF)
-    return rate_plus_one && difference(w2(), integer(1)) && put(reg_rate)  // i = d - 1
+    return rate_plus_one && difference(w2(), integer(1)) && put(reg_rate)                             // i = d - 1
            && sum(w2(), integer(1)) && growth_from_rate_plus_one() && factor_and_payment();
 }
 
 // N = ln((P - FV) / (PV + P)) / ln(i + 1), P the last result; t = P - FV and
 // then L = ln of the quotient wait in register 1.
 [[nodiscard]] static int solve_n() {
-    return difference(w2(), reg(reg_fv)) && put(reg_n)
-           && sum(reg(reg_pv), reg(reg_payment)) && quotient(reg(reg_n), w2())
-           && apply(work_ln, w2()) && put(reg_n)
-           && sum(reg(reg_rate), integer(1)) && apply(work_ln, w2()) && quotient(reg(reg_n), w2());
+    return difference(w2(), reg(reg_fv)) && put(reg_n) && sum(reg(reg_pv), reg(reg_payment)) &&
+           quotient(reg(reg_n), w2()) && apply(work_ln, w2()) && put(reg_n) && sum(reg(reg_rate), integer(1)) &&
+           apply(work_ln, w2()) && quotient(reg(reg_n), w2());
 }
 
 // PV = -((P G + FV) / (G + 1)), P the last result; t = P G + FV waits in register 3.
 [[nodiscard]] static int solve_pv() {
-    return product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_fv)) && put(reg_pv)
-           && sum(reg(reg_growth), integer(1)) && quotient(reg(reg_pv), w2()) && negated();
+    return product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_fv)) && put(reg_pv) &&
+           sum(reg(reg_growth), integer(1)) && quotient(reg(reg_pv), w2()) && negated();
 }
 
 // PMT = -(((G + 1) PV + FV) / (G k)); t = (G + 1) PV + FV waits in register 4.
 [[nodiscard]] static int solve_pmt() {
-    return sum(reg(reg_growth), integer(1)) && product(w2(), reg(reg_pv)) && sum(w2(), reg(reg_fv))
-           && put(reg_pmt)
-           && product(reg(reg_growth), reg(reg_factor)) && quotient(reg(reg_pmt), w2()) && negated();
+    return sum(reg(reg_growth), integer(1)) && product(w2(), reg(reg_pv)) && sum(w2(), reg(reg_fv)) && put(reg_pmt) &&
+           product(reg(reg_growth), reg(reg_factor)) && quotient(reg(reg_pmt), w2()) && negated();
 }
 
 // FV = -((PV + P) G + PV), P the last result.
 [[nodiscard]] static int solve_fv() {
-    return sum(reg(reg_pv), w2()) && product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_pv))
-           && negated();
+    return sum(reg(reg_pv), w2()) && product(w2(), reg(reg_growth)) && sum(w2(), reg(reg_pv)) && negated();
 }
 
 // The nominal annual rate in percent from 1 + i as the last result:
 // discrete I = 100 CF ((1 + i)^(PF/CF) - 1), with 1 + i waiting in register 2;
 // continuous I = 100 ln((1 + i)^PF).
 [[nodiscard]] static int interest_from_rate_plus_one() {
-    bool rate = cd_mode ? put(reg_i) && quotient(integer(PF), integer(CF)) && step(work_power, reg(reg_i), w2())
-                              && difference(w2(), integer(1)) && product(w2(), integer(CF))
+    bool rate = cd_mode ? put(reg_i) && quotient(integer(PF), integer(CF)) && step(work_power, reg(reg_i), w2()) &&
+                              difference(w2(), integer(1)) && product(w2(), integer(CF))
                         : step(work_power, w2(), integer(PF)) && apply(work_ln, w2());
     return rate && shift_decimal(2, 2);
 }
@@ -132,9 +129,9 @@ static int put(int32_t r) {
     if (is_zero(2)) return fail(msg_both_values_zero);
     return put(reg_growth)                                                      // s
            && quotient(reg(reg_pmt), w2()) && made_positive() && put(reg_rate)  // u = |PMT/s|
-           && step(work_power, reg(reg_n), integer(3)) && product(w2(), reg(reg_pmt))
-           && quotient(reg(reg_growth), w2()) && made_positive()                // v = |s/(N^3 PMT)|
-           && sum(w2(), reg(reg_rate)) && put(reg_rate);                        // i = v + u
+           && step(work_power, reg(reg_n), integer(3)) && product(w2(), reg(reg_pmt)) &&
+           quotient(reg(reg_growth), w2()) && made_positive()  // v = |s/(N^3 PMT)|
+           && sum(w2(), reg(reg_rate)) && put(reg_rate);       // i = v + u
 }
 
 // The correction of a pass. The specified one divides by f' written as
@@ -158,26 +155,25 @@ enum Correction { specified, discounted };
 [[nodiscard]] static int newton_pass(Correction correction) {
     if (!growth_factor_and_payment()) return 0;
     // H = (G + 1)/(i + 1); G + 1 waits in register 8 while i + 1 is formed.
-    if (!(sum(reg(reg_growth), integer(1)) && put(reg_factor) && sum(reg(reg_rate), integer(1))
-          && quotient(reg(reg_factor), w2()) && put(reg_factor)))
+    if (!(sum(reg(reg_growth), integer(1)) && put(reg_factor) && sum(reg(reg_rate), integer(1)) &&
+          quotient(reg(reg_factor), w2()) && put(reg_factor)))
         return 0;
     if (!(sum(reg(reg_pv), reg(reg_payment)) && put(reg_scratch)  // A = PV + P
-          && product(w2(), reg(reg_growth)) && sum(reg(reg_pv), w2()) && sum(reg(reg_fv), w2())
-          && put(reg_i)))  // f = FV + (PV + A G)
+          && product(w2(), reg(reg_growth)) && sum(reg(reg_pv), w2()) && sum(reg(reg_fv), w2()) &&
+          put(reg_i)))  // f = FV + (PV + A G)
         return 0;
     if (!(product(reg(reg_scratch), reg(reg_factor)) && product(w2(), reg(reg_n)) && put(reg_scratch)))
         return 0;  // D1 = (A H) N
-    bool divisor =
-        correction == specified
-            ? product(reg(reg_payment), reg(reg_growth)) && quotient(w2(), reg(reg_rate))  // D2 = (P G)/i
-                  && difference(reg(reg_scratch), w2())                                    // D1 - D2
-            : product(reg(reg_pmt), reg(reg_growth)) && quotient(w2(), reg(reg_rate))
-                  && quotient(w2(), reg(reg_rate)) && difference(reg(reg_scratch), w2())   // f' = D1 - PMT G/i/i
-                  && put(reg_scratch) && sum(reg(reg_rate), integer(1)) && quotient(reg(reg_i), w2())
-                  && product(w2(), reg(reg_n)) && difference(reg(reg_scratch), w2());      // f' - N f/(i + 1)
+    bool divisor = correction == specified
+                       ? product(reg(reg_payment), reg(reg_growth)) && quotient(w2(), reg(reg_rate))  // D2 = (P G)/i
+                             && difference(reg(reg_scratch), w2())                                    // D1 - D2
+                       : product(reg(reg_pmt), reg(reg_growth)) && quotient(w2(), reg(reg_rate)) &&
+                             quotient(w2(), reg(reg_rate)) && difference(reg(reg_scratch), w2())  // f' = D1 - PMT G/i/i
+                             && put(reg_scratch) && sum(reg(reg_rate), integer(1)) && quotient(reg(reg_i), w2()) &&
+                             product(w2(), reg(reg_n)) && difference(reg(reg_scratch), w2());  // f' - N f/(i + 1)
     // c = f/divisor; i' = i - c; the step i - i', the old i still in W1.
-    return divisor && quotient(reg(reg_i), w2()) && difference(reg(reg_rate), w2()) && put(reg_rate)
-           && difference(w1(), w2());
+    return divisor && quotient(reg(reg_i), w2()) && difference(reg(reg_rate), w2()) && put(reg_rate) &&
+           difference(w1(), w2());
 }
 
 // A register's NumberRecord, held aside.
@@ -211,8 +207,7 @@ struct SolverRegisterSet {
 // The same number: sign, exponent, count and the digits in use.
 static bool same_number(const uint8_t *a, const uint8_t *b) {
     int count = record_count(a);
-    return record_sign(a) == record_sign(b) && record_exponent(a) == record_exponent(b) &&
-           count == record_count(b) &&
+    return record_sign(a) == record_sign(b) && record_exponent(a) == record_exponent(b) && count == record_count(b) &&
            std::memcmp(a + record_digits_offset, b + record_digits_offset, (size_t)count) == 0;
 }
 

@@ -10,7 +10,7 @@
 enum TvmRegister : int32_t {
     reg_scratch = 0,  // A, then D1 of the last Newton pass (f' in the fallback passes)
     reg_n = 1,
-    reg_i = 2,        // also f of the last Newton pass and 1 + i on the way back to I
+    reg_i = 2,  // also f of the last Newton pass and 1 + i on the way back to I
     reg_pv = 3,
     reg_pmt = 4,
     reg_fv = 5,

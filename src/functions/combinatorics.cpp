@@ -258,7 +258,8 @@ template <typename Each>
         std::fill(composite.begin(), composite.end(), false);
         for (int64_t p : small_primes) {
             if (p * p > high) break;
-            for (int64_t j = std::max(p * p, (low + p - 1) / p * p); j <= high; j += p) composite[(size_t)(j - low)] = true;
+            for (int64_t j = std::max(p * p, (low + p - 1) / p * p); j <= high; j += p)
+                composite[(size_t)(j - low)] = true;
         }
         for (int64_t q = low; q <= high; q++)
             if (!composite[(size_t)(q - low)] && !each(q)) return 0;

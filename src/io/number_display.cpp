@@ -27,9 +27,7 @@ void print_exponent(int32_t e) {
 }
 
 // Digit i of W0 as a character; positions past the count print as 0.
-static char digit_char(int32_t i) {
-    return (char)('0' + (i >= 0 && i < W0.count ? W0.digits[i] : 0));
-}
+static char digit_char(int32_t i) { return (char)('0' + (i >= 0 && i < W0.count ? W0.digits[i] : 0)); }
 
 static void display_scientific() {
     put_display_sign(W0.sign);

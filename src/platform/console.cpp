@@ -10,7 +10,7 @@
 #include "platform/tty.h"
 
 static std::string *capture_sink = nullptr;
-static int output_error = 0;    // errno of the first write to standard output that failed
+static int output_error = 0;  // errno of the first write to standard output that failed
 static bool output_reported = false;
 
 static void note_output_error() {

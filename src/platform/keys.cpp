@@ -22,13 +22,12 @@ struct SequenceKey {
 }  // namespace
 
 static const SequenceKey sequence_keys[] = {
-    {'[', "", 'A', key_up},      {'[', "", 'B', key_down},    {'[', "", 'C', key_right},
-    {'[', "", 'D', key_left},    {'O', "", 'A', key_up},      {'O', "", 'B', key_down},
-    {'O', "", 'C', key_right},   {'O', "", 'D', key_left},    {'[', "", 'H', key_home},
-    {'[', "1", '~', key_home},   {'[', "7", '~', key_home},   {'O', "", 'H', key_home},
-    {'[', "", 'F', key_end},     {'[', "4", '~', key_end},    {'[', "8", '~', key_end},
-    {'O', "", 'F', key_end},     {'[', "2", '~', key_insert}, {'[', "3", '~', key_delete},
-    {'O', "", 'P', key_f1},      {'[', "11", '~', key_f1},    {'[', "[", 'A', key_f1},
+    {'[', "", 'A', key_up},      {'[', "", 'B', key_down},    {'[', "", 'C', key_right}, {'[', "", 'D', key_left},
+    {'O', "", 'A', key_up},      {'O', "", 'B', key_down},    {'O', "", 'C', key_right}, {'O', "", 'D', key_left},
+    {'[', "", 'H', key_home},    {'[', "1", '~', key_home},   {'[', "7", '~', key_home}, {'O', "", 'H', key_home},
+    {'[', "", 'F', key_end},     {'[', "4", '~', key_end},    {'[', "8", '~', key_end},  {'O', "", 'F', key_end},
+    {'[', "2", '~', key_insert}, {'[', "3", '~', key_delete}, {'O', "", 'P', key_f1},    {'[', "11", '~', key_f1},
+    {'[', "[", 'A', key_f1},
 };
 
 static int next_byte(ByteSource *source, int timeout_ms) {
@@ -47,8 +46,7 @@ static bool is_final(int b) { return b >= 0x40 && b <= 0x7E; }
 // 0 when the table has no such sequence.
 static uint16_t sequence_key(char introducer, const char *parameters, int final_byte) {
     for (const SequenceKey &s : sequence_keys)
-        if (s.introducer == introducer && s.final_byte == final_byte &&
-            std::strcmp(s.parameters, parameters) == 0)
+        if (s.introducer == introducer && s.final_byte == final_byte && std::strcmp(s.parameters, parameters) == 0)
             return s.key;
     return 0;
 }

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sys/prctl.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -145,9 +145,18 @@ void show_note_above_line(const char *text) {
     // (scrolling it) and come back to the same cell; save the cursor, insert
     // a blank row at the line, which moves down, write the note there, and
     // go back to the saved cell, one row down.
-    std::string bytes = "\x1b" "D" "\x1b" "M" "\x1b" "7\r\x1b[L";
+    std::string bytes =
+        "\x1b"
+        "D"
+        "\x1b"
+        "M"
+        "\x1b"
+        "7\r\x1b[L";
     bytes += text;
-    bytes += "\x1b" "8" "\x1b[B";
+    bytes +=
+        "\x1b"
+        "8"
+        "\x1b[B";
     out_write_now(bytes.data(), bytes.size());
 }
 

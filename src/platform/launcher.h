@@ -16,8 +16,7 @@ std::string find_program(const char *name);
 // help_path. With a topic (a command name), less and more are told to start
 // at its entry (+/pattern); other viewers have no such option and start at
 // the top.
-std::vector<std::vector<std::string>> help_viewers(const std::string &help_path,
-                                                   const std::string &topic = "");
+std::vector<std::vector<std::string>> help_viewers(const std::string &help_path, const std::string &topic = "");
 
 // The search pattern that finds a command's entry in the help file: the
 // name two blanks in at the start of a line, followed by two blanks. Written so

@@ -28,7 +28,7 @@ enum Message {
     msg_invalid_month,
     msg_invalid_day,
     // The record files.
-    msg_disk_error,  // const char *: the file name; const char *: the reason
+    msg_disk_error,      // const char *: the file name; const char *: the reason
     msg_damaged_record,  // const char *: the file name
     // A saved session.
     msg_line_not_kept,
@@ -52,7 +52,8 @@ const char *message_text(Message m);
 void say(Message m);
 
 // Prints a message that takes values, with them, on a line of its own.
-template <typename... Values> void say(Message m, Values... values) {
+template <typename... Values>
+void say(Message m, Values... values) {
     message_begin();
     out_format(message_text(m), values...);
     out_char('\n');
@@ -60,7 +61,8 @@ template <typename... Values> void say(Message m, Values... values) {
 }
 
 // Prints the message (with the values it takes) and returns 0.
-template <typename... Values> [[nodiscard]] int fail(Message m, Values... values) {
+template <typename... Values>
+[[nodiscard]] int fail(Message m, Values... values) {
     say(m, values...);
     return 0;
 }

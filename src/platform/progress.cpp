@@ -22,9 +22,9 @@ int32_t progress_countdown = ticks_per_clock_read;
 
 namespace {
 struct Progress {
-    bool active = false;         // a command runs and the terminal may show its line
-    bool shown = false;          // the line is on the screen now
-    bool at_line_start = true;   // the cursor is in column 0
+    bool active = false;        // a command runs and the terminal may show its line
+    bool shown = false;         // the line is on the screen now
+    bool at_line_start = true;  // the cursor is in column 0
     char command[16] = "";
     int64_t started_ns = 0;
     int64_t drawn_ns = 0;
@@ -59,12 +59,11 @@ static void draw(int64_t now) {
     long seconds = (long)((now - progress.started_ns) / 1000000000);
     int n;
     if (progress.what)
-        n = std::snprintf(text, sizeof text, "\r  %s: %lld of %lld %s, %ld s  (Ctrl-C stops)",
-                          progress.command, (long long)progress.done, (long long)progress.total,
-                          progress.what, seconds);
+        n = std::snprintf(text, sizeof text, "\r  %s: %lld of %lld %s, %ld s  (Ctrl-C stops)", progress.command,
+                          (long long)progress.done, (long long)progress.total, progress.what, seconds);
     else
-        n = std::snprintf(text, sizeof text, "\r  %s: %ld s, %lld steps  (Ctrl-C stops)",
-                          progress.command, seconds, (long long)progress.ticks);
+        n = std::snprintf(text, sizeof text, "\r  %s: %ld s, %lld steps  (Ctrl-C stops)", progress.command, seconds,
+                          (long long)progress.ticks);
     if (n < 0) return;
     // The line must never wrap, or the erase would leave its first row behind.
     size_t length = (size_t)n < sizeof text ? (size_t)n : sizeof text - 1;

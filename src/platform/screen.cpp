@@ -6,14 +6,19 @@
 
 // DECSC / DECRC save and restore the cursor; mode 1049 switches to the
 // alternate screen (saving the cursor as well) and back.
-static const char cursor_save[] = "\x1b" "7";
-static const char cursor_restore[] = "\x1b" "8";
+static const char cursor_save[] =
+    "\x1b"
+    "7";
+static const char cursor_restore[] =
+    "\x1b"
+    "8";
 static const char alternate_on[] = "\x1b[?1049h\x1b[H";
 static const char alternate_off[] = "\x1b[?1049l";
 
 static volatile sig_atomic_t screen_borrowed = 0;
 
-template <size_t N> static void write_sequence(const char (&sequence)[N]) {
+template <size_t N>
+static void write_sequence(const char (&sequence)[N]) {
     terminal_write(sequence, N - 1);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/terminal.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -83,18 +83,24 @@ struct RewrappingTerminal {
 }  // namespace
 
 static const RewrappingTerminal rewrapping_terminals[] = {
-    {"TMUX", nullptr},            {nullptr, "tmux"},           {"STY", nullptr},  // GNU screen
-    {nullptr, "screen"},          {"VTE_VERSION", nullptr},    {"KITTY_WINDOW_ID", nullptr},
-    {"KONSOLE_VERSION", nullptr}, {"WT_SESSION", nullptr},     {nullptr, "xterm-kitty"},
-    {nullptr, "alacritty"},       {nullptr, "foot"},
+    {"TMUX", nullptr},
+    {nullptr, "tmux"},
+    {"STY", nullptr},  // GNU screen
+    {nullptr, "screen"},
+    {"VTE_VERSION", nullptr},
+    {"KITTY_WINDOW_ID", nullptr},
+    {"KONSOLE_VERSION", nullptr},
+    {"WT_SESSION", nullptr},
+    {nullptr, "xterm-kitty"},
+    {nullptr, "alacritty"},
+    {nullptr, "foot"},
 };
 
 int terminal_rewraps_on_resize() {
     const char *term = std::getenv("TERM");
     for (const RewrappingTerminal &t : rewrapping_terminals) {
         if (t.variable && std::getenv(t.variable)) return 1;
-        if (t.term_prefix && term && std::strncmp(term, t.term_prefix, std::strlen(t.term_prefix)) == 0)
-            return 1;
+        if (t.term_prefix && term && std::strncmp(term, t.term_prefix, std::strlen(t.term_prefix)) == 0) return 1;
     }
     return 0;
 }

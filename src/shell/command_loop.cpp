@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <strings.h>
 #include <unistd.h>
@@ -185,8 +185,7 @@ int run_line(const char *line) {
     char delimiter;
     uint16_t position = 0;
     (void)interrupt_clear();  // a request made while no command ran is stale
-    while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape,
-                     &delimiter, &position) == 0) {
+    while (next_word(fold_upper, word, 255, line, whitespace, operators, quotes, escape, &delimiter, &position) == 0) {
         const char first = (char)(word[0] & ~0x20);  // Q or E in either case, before comparing whole words
         if ((first == 'Q' || first == 'E') && (strcasecmp(word, "QUIT") == 0 || strcasecmp(word, "EXIT") == 0))
             return 0;

@@ -104,9 +104,8 @@ static void append_word_char(Tokenizer &t, char c) {
 
 static char upper(char c) { return fold(fold_upper, c); }
 
-int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
-                  const char *whitespace, const char *operators, const char *quotes,
-                  char escape, char *delimiter, uint16_t *position) {
+int16_t next_word(int fold_mode, char *word, int word_size, const char *line, const char *whitespace,
+                  const char *operators, const char *quotes, char escape, char *delimiter, uint16_t *position) {
     *delimiter = '\0';
     uint16_t pos = *position;
     if (line[pos] == '\0') return 1;
@@ -140,9 +139,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 append_word_char(t, c);
                 pos++;
                 break;
-            case after_word:
-                done = true;
-                break;
+            case after_word: done = true; break;
             }
         } else if (kind == class_quote) {
             switch (t.state) {
@@ -176,9 +173,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 append_word_char(t, c);
                 pos++;
                 break;
-            default:
-                pos++;
-                break;
+            default: pos++; break;
             }
         } else if (c == escape && n == '\0') {
             // An escape at the very end of the line is taken as itself, in any state.
@@ -197,9 +192,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 append_word_char(t, n);
                 pos++;
                 break;
-            case after_word:
-                done = true;
-                break;
+            case after_word: done = true; break;
             }
         } else {
             switch (t.state) {
@@ -208,9 +201,7 @@ int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
                 append_word_char(t, c);
                 pos++;
                 break;
-            case after_word:
-                done = true;
-                break;
+            case after_word: done = true; break;
             default:
                 append_word_char(t, c);
                 pos++;

@@ -14,6 +14,5 @@ int16_t char_index(char c, const char *set);
 // Returns 1 when the line is already at its end (word untouched, delimiter
 // NUL), otherwise 0 with a word, which may be empty, and the character that
 // ended it (or NUL) in *delimiter.
-int16_t next_word(int fold_mode, char *word, int word_size, const char *line,
-                  const char *whitespace, const char *operators, const char *quotes,
-                  char escape, char *delimiter, uint16_t *position);
+int16_t next_word(int fold_mode, char *word, int word_size, const char *line, const char *whitespace,
+                  const char *operators, const char *quotes, char escape, char *delimiter, uint16_t *position);

@@ -49,9 +49,7 @@ void record_files_remove_all_now() {
         }
 }
 
-int32_t record_index_limit(uint16_t record_size) {
-    return (int32_t)((INT32_MAX - 7) / record_size) - 1;
-}
+int32_t record_index_limit(uint16_t record_size) { return (int32_t)((INT32_MAX - 7) / record_size) - 1; }
 
 static void put_le32(uint8_t *p, int32_t v) {
     uint32_t u = (uint32_t)v;
@@ -158,14 +156,12 @@ static int remove_stale_file(const char *path) {
     }
     if (S_ISLNK(st.st_mode)) return startup_error(path, "is a symbolic link; refusing to use it");
     if (!S_ISREG(st.st_mode)) return startup_error(path, "is not a regular file; refusing to use it");
-    if (st.st_uid != geteuid())
-        return startup_error(path, "belongs to another user; refusing to use it");
+    if (st.st_uid != geteuid()) return startup_error(path, "belongs to another user; refusing to use it");
     int fd = open_locked(path, 0);
     if (fd < 0) return 0;
     struct stat opened;
     // The name must still lead to the file that was checked and locked.
-    if (fstat(fd, &opened) != 0 || lstat(path, &st) != 0 || st.st_ino != opened.st_ino ||
-        st.st_dev != opened.st_dev) {
+    if (fstat(fd, &opened) != 0 || lstat(path, &st) != 0 || st.st_ino != opened.st_ino || st.st_dev != opened.st_dev) {
         close(fd);
         return startup_error(path, "changed while it was being replaced; refusing to use it");
     }
@@ -218,8 +214,7 @@ int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte
 int record_header_check(const uint8_t header[7], off_t file_size, const char *path) {
     int32_t count = get_le32(header);
     uint16_t size = (uint16_t)(header[4] | header[5] << 8);
-    if (size == 0 || count < 0 || count > record_index_limit(size) + 1 ||
-        file_size < 7 + (off_t)count * size)
+    if (size == 0 || count < 0 || count > record_index_limit(size) + 1 || file_size < 7 + (off_t)count * size)
         return startup_error(path, "is not a record file of numbra (damaged header); refusing to use it");
     return 1;
 }
@@ -273,9 +268,7 @@ RecordFile *record_file_open(const char *path, uint16_t slot_count) {
     return file;
 }
 
-static off_t record_offset(const RecordFile *file, int32_t k) {
-    return 7 + (off_t)k * file->record_size;
-}
+static off_t record_offset(const RecordFile *file, int32_t k) { return 7 + (off_t)k * file->record_size; }
 
 static void note_error(RecordFile *file, int error) {
     if (!file->io_error) file->io_error = error ? error : EIO;

@@ -81,8 +81,8 @@ TEST(AddSubtract, RandomAgainstPythonDecimal) {
     for (const ArithCase &c : cases) {
         std::string got = compute(c.precision, c.op, c.y, c.x);
         if (got != c.result && ++mismatches <= 10)
-            ADD_FAILURE() << "add_subtract_random.txt:" << c.line << " precision " << c.precision << " " << c.y
-                          << " " << c.op << " " << c.x << "\n  expected " << c.result << "\n  got      " << got;
+            ADD_FAILURE() << "add_subtract_random.txt:" << c.line << " precision " << c.precision << " " << c.y << " "
+                          << c.op << " " << c.x << "\n  expected " << c.result << "\n  got      " << got;
     }
     EXPECT_EQ(mismatches, 0);
 }

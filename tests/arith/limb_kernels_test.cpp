@@ -244,11 +244,11 @@ std::string random_digits(std::mt19937_64 &rng, int n) {
     for (int i = 0; i < n; i++) {
         int d;
         switch (shape) {
-            case 1: d = rng() % 8 ? 9 : (int)(rng() % 10); break;
-            case 2: d = rng() % 8 ? 0 : (int)(rng() % 10); break;
-            case 3: d = 9; break;
-            case 4: d = (i == 0 || i == n - 1) ? 1 : 0; break;
-            default: d = (int)(rng() % 10); break;
+        case 1: d = rng() % 8 ? 9 : (int)(rng() % 10); break;
+        case 2: d = rng() % 8 ? 0 : (int)(rng() % 10); break;
+        case 3: d = 9; break;
+        case 4: d = (i == 0 || i == n - 1) ? 1 : 0; break;
+        default: d = (int)(rng() % 10); break;
         }
         s[i] = (char)('0' + d);
     }
@@ -332,10 +332,10 @@ void compare_kernels(uint64_t seed, int cases) {
                       same(want.w1, got.w1) && same(want.w2, got.w2);
             if (!ok) {
                 mismatches++;
-                ADD_FAILURE() << names[op] << " seed " << seed << " case " << c
-                              << " precision " << p << "\n x " << describe(x) << "\n y " << describe(y)
-                              << "\n want W2 " << describe(want.w2) << "\n got  W2 " << describe(got.w2)
-                              << "\n W1 same " << same(want.w1, got.w1) << ", W0 same " << same(want.w0, got.w0);
+                ADD_FAILURE() << names[op] << " seed " << seed << " case " << c << " precision " << p << "\n x "
+                              << describe(x) << "\n y " << describe(y) << "\n want W2 " << describe(want.w2)
+                              << "\n got  W2 " << describe(got.w2) << "\n W1 same " << same(want.w1, got.w1)
+                              << ", W0 same " << same(want.w0, got.w0);
             }
         }
     }
@@ -470,8 +470,8 @@ namespace {
 
 // u == q v + r with 0 <= r < v, checked with plain base-10^8 schoolbook
 // arithmetic of its own.
-bool is_floor_division(const std::vector<uint32_t> &u, const std::vector<uint32_t> &v,
-                       const std::vector<uint32_t> &q, const std::vector<uint32_t> &r) {
+bool is_floor_division(const std::vector<uint32_t> &u, const std::vector<uint32_t> &v, const std::vector<uint32_t> &q,
+                       const std::vector<uint32_t> &r) {
     const uint64_t base = limb_base;
     std::vector<uint64_t> acc(u.size() + v.size() + 2, 0);
     for (size_t i = 0; i < q.size(); i++) {
@@ -511,10 +511,10 @@ TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
     std::mt19937_64 rng(314159);
     auto limb = [&](int shape, bool top) -> uint32_t {
         switch (shape) {
-            case 0: return (uint32_t)(rng() % limb_base);
-            case 1: return top ? 1 : (rng() % 4 ? 0 : (uint32_t)(rng() % limb_base));
-            case 2: return rng() % 8 ? limb_base - 1 : (uint32_t)(rng() % limb_base);
-            default: return top ? 1 : limb_base - 1;
+        case 0: return (uint32_t)(rng() % limb_base);
+        case 1: return top ? 1 : (rng() % 4 ? 0 : (uint32_t)(rng() % limb_base));
+        case 2: return rng() % 8 ? limb_base - 1 : (uint32_t)(rng() % limb_base);
+        default: return top ? 1 : limb_base - 1;
         }
     };
     int failures = 0;

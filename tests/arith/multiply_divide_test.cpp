@@ -34,8 +34,7 @@ std::string outcome(int (*routine)(), std::string &printed) {
     return "failed: " + printed;
 }
 
-std::string compute(int prec, const std::string &op, const std::string &y, const std::string &x,
-                    std::string &printed) {
+std::string compute(int prec, const std::string &op, const std::string &y, const std::string &x, std::string &printed) {
     PrecisionGuard at(prec);
     if (!enter_operands(y, x)) return "operand refused";
     std::string r;
@@ -193,8 +192,8 @@ void run_case_file(const char *file, size_t at_least) {
         precisions.insert(c.precision);
         std::string got = compute(c.precision, c.op, c.y, c.x, printed.text);
         if (got != c.result && ++mismatches <= 10)
-            ADD_FAILURE() << file << ":" << c.line << " precision " << c.precision << " " << c.y << " " << c.op
-                          << " " << c.x << "\n  expected " << c.result << "\n  got      " << got;
+            ADD_FAILURE() << file << ":" << c.line << " precision " << c.precision << " " << c.y << " " << c.op << " "
+                          << c.x << "\n  expected " << c.result << "\n  got      " << got;
     }
     std::cout << file << ": " << cases.size() << " cases, " << precisions.size() << " precisions, " << mismatches
               << " mismatches\n";

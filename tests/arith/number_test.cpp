@@ -98,9 +98,10 @@ TEST_F(NumberModel, PopInteger) {
         const char *typed;
         int32_t expected;
     } rows[] = {
-        {"12.9", 12},     {"-12.9", 12},           {"0.5", 0},          {"5E2", 500},
-        {"4294967299", 3}, {"3000000000", -1294967296}, {"1E40", 0},     {"1E31", INT32_MIN},
-        {"2E9", 2000000000}, {"1E999999999", 0},
+        {"12.9", 12},       {"-12.9", 12},       {"0.5", 0},
+        {"5E2", 500},       {"4294967299", 3},   {"3000000000", -1294967296},
+        {"1E40", 0},        {"1E31", INT32_MIN}, {"2E9", 2000000000},
+        {"1E999999999", 0},
     };
     for (auto &row : rows) {
         ASSERT_TRUE(push_number(row.typed));
@@ -115,7 +116,7 @@ TEST_F(NumberModel, PrecCommand) {
     struct {
         const char *line;
         int expected;
-    } rows[] = {{"2 PREC", 18},   {"1076 PREC", 18}, {"3 PREC", 3},   {"1075 PREC", 1075},
+    } rows[] = {{"2 PREC", 18},   {"1076 PREC", 18}, {"3 PREC", 3},    {"1075 PREC", 1075},
                 {"-20 PREC", 20}, {"20.7 PREC", 20}, {"1E20 PREC", 18}};
     for (auto &row : rows) {
         run("30 PREC");
@@ -165,15 +166,24 @@ TEST(RecordSoundness, LimitsOfEachField) {
         bool sound;
     };
     const Case cases[] = {
-        {0, sign_zero, 0, 0, true},           {0, sign_plus, 0, 0, false},
-        {5, sign_plus, 1, 9, true},           {5, sign_minus, 1075, 1, true},
-        {5, sign_plus, 1076, 1, false},       {5, sign_plus, -1, 1, false},
-        {5, sign_plus, 3, 10, false},         {5, sign_plus, 3, 0xff, false},
-        {max_exponent, sign_plus, 1, 1, true}, {max_exponent + 1, sign_plus, 1, 1, false},
-        {min_exponent, sign_plus, 1, 1, true}, {min_exponent - 1, sign_plus, 1, 1, false},
-        {INT32_MIN, sign_minus, 1, 1, false}, {5, ' ', 2, 1, false},
-        {5, 'x', 2, 1, false},                {5, '+' | 0x100, 2, 1, false},
-        {5, sign_plus, 1, 0, false},          {5, sign_minus, 3, 0, false},
+        {0, sign_zero, 0, 0, true},
+        {0, sign_plus, 0, 0, false},
+        {5, sign_plus, 1, 9, true},
+        {5, sign_minus, 1075, 1, true},
+        {5, sign_plus, 1076, 1, false},
+        {5, sign_plus, -1, 1, false},
+        {5, sign_plus, 3, 10, false},
+        {5, sign_plus, 3, 0xff, false},
+        {max_exponent, sign_plus, 1, 1, true},
+        {max_exponent + 1, sign_plus, 1, 1, false},
+        {min_exponent, sign_plus, 1, 1, true},
+        {min_exponent - 1, sign_plus, 1, 1, false},
+        {INT32_MIN, sign_minus, 1, 1, false},
+        {5, ' ', 2, 1, false},
+        {5, 'x', 2, 1, false},
+        {5, '+' | 0x100, 2, 1, false},
+        {5, sign_plus, 1, 0, false},
+        {5, sign_minus, 3, 0, false},
     };
     for (const Case &c : cases) {
         uint8_t record[number_record_size];

@@ -20,20 +20,20 @@ struct TimeCase {
 };
 
 const TimeCase time_cases[] = {
-    {"40000.5", "HMS", "40000.3"},          // hours beyond 16 bits
+    {"40000.5", "HMS", "40000.3"},  // hours beyond 16 bits
     {"100000.75", "HMS", "100000.45"},
     {"-32768.25", "HMS", "-32768.15"},
     {"1E30", "HMS", "1E30"},
     {"123456789012.5", "HMS", "123456789012.3"},
-    {"-1E-10", "HMS", "0"},                // 0.36 microseconds: no hundredths, no negative zero
-    {"2.999999", "HMS", "3"},              // 59 min 59.9964 s: the carry runs into the hours
+    {"-1E-10", "HMS", "0"},    // 0.36 microseconds: no hundredths, no negative zero
+    {"2.999999", "HMS", "3"},  // 59 min 59.9964 s: the carry runs into the hours
     {"1.99999999", "HMS", "2"},
-    {"0.1666666666", "HMS", "0.1"},        // 9 min 59.99999976 s: into the minutes
+    {"0.1666666666", "HMS", "0.1"},  // 9 min 59.99999976 s: into the minutes
     {"1.0166666666", "HMS", "1.01"},
     {"-0.1666666666", "HMS", "-0.1"},
     {"40000.99999999", "HMS", "40001"},
-    {"0.000277777", "HMS", "0.0001"},      // 0.9999972 s: 1.0 after rounding, 100 hundredths
-    {"0.0000125", "HMS", "0.000004"},      // 0.045 s exactly: two digits already, cut to 4
+    {"0.000277777", "HMS", "0.0001"},  // 0.9999972 s: 1.0 after rounding, 100 hundredths
+    {"0.0000125", "HMS", "0.000004"},  // 0.045 s exactly: two digits already, cut to 4
     {"0", "HMS", "0"},
     {"1E30", "HRS", "1E30"},
     {"1.1234567", "HRS", "1.2096"},  // 12 min 34.56 s; the seventh decimal is dropped

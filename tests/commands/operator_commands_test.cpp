@@ -165,13 +165,8 @@ TEST_F(OperatorCommands, ModAgainstPythonDecimal) {
 
 TEST_F(OperatorCommands, SignCommandsEditTheRecordInPlace) {
     const Case cases[] = {
-        {"0 CHS", "", "0"},
-        {"5 CHS", "", "-0.5e1"},
-        {"-5 CHS", "", "0.5e1"},
-        {"-3 ABS", "", "0.3e1"},
-        {"3 ABS", "", "0.3e1"},
-        {"0 ABS", "", "0"},
-        {"1 2 CHS", "", "0.1e1 -0.2e1"},
+        {"0 CHS", "", "0"},     {"5 CHS", "", "-0.5e1"}, {"-5 CHS", "", "0.5e1"},         {"-3 ABS", "", "0.3e1"},
+        {"3 ABS", "", "0.3e1"}, {"0 ABS", "", "0"},      {"1 2 CHS", "", "0.1e1 -0.2e1"},
     };
     for (const Case &c : cases) {
         stack_top = -1;

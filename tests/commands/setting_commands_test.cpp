@@ -15,9 +15,7 @@ class SettingsTest : public CalculatorTest {
   protected:
     // A line whose output depends on every setting and that leaves the
     // stack as it found it (the toggles are toggled back).
-    std::string probe() {
-        return run("2 3 / SHOWS DROP CD CD BE BE 12 N 1 I 100 PV 0 FV PMT SHOWS DROP");
-    }
+    std::string probe() { return run("2 3 / SHOWS DROP CD CD BE BE 12 N 1 I 100 PV 0 FV PMT SHOWS DROP"); }
 };
 
 TEST_F(SettingsTest, StartUpValues) {

@@ -14,9 +14,9 @@
 namespace {
 
 struct BadLine {
-    int number = 0;        // line number in the file
-    std::string input;     // the bytes of the line
-    std::string message;   // expected somewhere in the output
+    int number = 0;       // line number in the file
+    std::string input;    // the bytes of the line
+    std::string message;  // expected somewhere in the output
 };
 
 void PrintTo(const BadLine &b, std::ostream *os) { *os << "bad_input.txt:" << b.number; }
@@ -56,8 +56,8 @@ class BadInput : public ::testing::TestWithParam<BadLine> {};
 TEST_P(BadInput, PrintsItsMessageAndTheCalculatorGoesOn) {
     const BadLine &b = GetParam();
     RunResult r = run_numbra(b.input + "\nCLST 2 3 +\nQUIT\n", {}, 30);
-    EXPECT_NE(r.out.find(b.message), std::string::npos)
-        << "expected " << ::testing::PrintToString(b.message) << " in\n" << transcript_of(r.out);
+    EXPECT_NE(r.out.find(b.message), std::string::npos) << "expected " << ::testing::PrintToString(b.message) << " in\n"
+                                                        << transcript_of(r.out);
     EXPECT_NE(r.out.find("     5.00\n1> "), std::string::npos) << transcript_of(r.out);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");

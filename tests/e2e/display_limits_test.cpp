@@ -13,8 +13,7 @@ TEST(DisplayLimits, LargestFixedNumberShowsEveryDigitWithCommas) {
         if (rest > 0 && rest % 3 == 0) grouped += ',';
     }
     RunResult r = run_numbra("1E1079\n1E1080\n");
-    EXPECT_EQ(transcript_of(r.out),
-              "0> 1E1079\n     " + grouped + ".00\n1> 1E1080\n     1.0 e1080\n2> \n");
+    EXPECT_EQ(transcript_of(r.out), "0> 1E1079\n     " + grouped + ".00\n1> 1E1080\n     1.0 e1080\n2> \n");
 }
 
 TEST(DisplayLimits, ManyDecimalsPrintZerosPastTheDigits) {

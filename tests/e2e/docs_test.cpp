@@ -25,7 +25,6 @@ bool have_program(const char *name) {
     return std::system(check.c_str()) == 0;
 }
 
-
 std::string man_page_path() { return std::string(NUMBRA_TEST_DATA) + "/../../numbra.1"; }
 
 TEST(ManPage, GroffRendersItWithoutWarnings) {

@@ -16,7 +16,7 @@
 namespace {
 
 struct GoldenCase {
-    int line = 0;            // line of the "> " line in the file
+    int line = 0;  // line of the "> " line in the file
     std::string input;
     std::vector<std::string> output;
 };
@@ -92,8 +92,8 @@ TEST_P(Golden, ResultsUnchanged) {
     for (size_t i = 0; i < chunk.cases.size(); i++) {
         const GoldenCase &c = chunk.cases[i];
         ASSERT_EQ(inputs[i + 2], c.input) << "golden.txt:" << c.line;
-        EXPECT_EQ(outputs[i + 2], c.output) << "golden.txt:" << c.line << " precision " << chunk.precision
-                                            << ": " << c.input;
+        EXPECT_EQ(outputs[i + 2], c.output)
+            << "golden.txt:" << c.line << " precision " << chunk.precision << ": " << c.input;
     }
 }
 

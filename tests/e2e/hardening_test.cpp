@@ -501,8 +501,9 @@ TEST_F(Terminal, CtrlZWithoutJobControlDoesNothing) {
     signal(SIGTSTP, SIG_DFL);
     ASSERT_TRUE(s_.send("12"));
     ASSERT_TRUE(s_.wait_for("12"));
-    ASSERT_TRUE(s_.send("\x1a"
-                        "3\r"));
+    ASSERT_TRUE(
+        s_.send("\x1a"
+                "3\r"));
     EXPECT_TRUE(s_.wait_for("     123.00\r\n1> ")) << shown();
     EXPECT_NE(s_.shown.find("0> 123\r\n"), std::string::npos) << shown();  // no new row for Ctrl-Z
     ASSERT_TRUE(s_.send("QUIT\r"));

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "support/pty_session.h"
 #include "support/e2e_support.h"
+#include "support/pty_session.h"
 
 namespace {
 
@@ -32,7 +32,6 @@ std::string real_path(const std::string &path) {
     char buf[PATH_MAX];
     return realpath(path.c_str(), buf) ? buf : "";
 }
-
 
 std::string build_dir() {
     std::string binary = NUMBRA_BINARY;

@@ -107,7 +107,9 @@ TEST_F(CtrlC, StopsTheGrowthOfTheRegisterFile) {
 
 TEST_F(CtrlC, IsAnIgnoredKeyAtThePrompt) {
     ASSERT_TRUE(wait_for_mode(false));
-    send("5\x03" "6\r");
+    send(
+        "5\x03"
+        "6\r");
     EXPECT_TRUE(wait_for("     56.00\r\n1> ")) << ::testing::PrintToString(s_.shown);
     EXPECT_EQ(quit(), 0);
 }

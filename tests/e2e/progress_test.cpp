@@ -11,8 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "support/pty_session.h"
 #include "support/e2e_support.h"
+#include "support/pty_session.h"
 
 namespace {
 
@@ -62,8 +62,8 @@ class ProgressTest : public ::testing::Test {
         remove_temp_dir(dir_);
     }
     void start(const std::string &stdout_path = "") {
-        ASSERT_TRUE(s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, 25, 80,
-                             stdout_path));
+        ASSERT_TRUE(
+            s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, 25, 80, stdout_path));
     }
     std::string dir_;
     PtySession s_;

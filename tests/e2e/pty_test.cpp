@@ -78,8 +78,8 @@ class PtyTest : public ::testing::Test {
     void line_gives(const std::string &keys, const std::string &top, int depth) {
         send(keys);
         std::string expected = "    " + top + "\r\n" + std::to_string(depth) + "> ";
-        EXPECT_TRUE(wait_for(expected)) << "keys " << ::testing::PrintToString(keys)
-                                        << " output " << ::testing::PrintToString(s_.shown);
+        EXPECT_TRUE(wait_for(expected)) << "keys " << ::testing::PrintToString(keys) << " output "
+                                        << ::testing::PrintToString(s_.shown);
     }
 
     // Waits for the end of the calculator; its exit status, or -1 after a kill.
@@ -116,8 +116,7 @@ class PtyTest : public ::testing::Test {
         write_file(binary_, read_file(NUMBRA_BINARY), 0755);
         if (with_help_file) write_file(dir_ + "/prog/numbra.hlp", "help text\n", 0644);
         write_file(dir_ + "/bin/list",
-                   "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + dir_ + "/list.log\"\nprintf 'VIEWER SCREEN\\n'\n",
-                   0755);
+                   "#!/bin/sh\nprintf '%s\\n' \"$1\" > \"" + dir_ + "/list.log\"\nprintf 'VIEWER SCREEN\\n'\n", 0755);
     }
 
     std::string binary_ = NUMBRA_BINARY;
@@ -130,11 +129,17 @@ class PtyTest : public ::testing::Test {
 TEST_F(PtyTest, OverwriteAtStartInsertAfterInsertKey) {
     start();
     line_gives(std::string("123") + home + "9\r", " 923.00", 1);
-    line_gives(std::string(insert) + "123\x1bOH" "9\r", " 9,123.00", 2);
+    line_gives(std::string(insert) +
+                   "123\x1bOH"
+                   "9\r",
+               " 9,123.00", 2);
     // Insert mode shows a block cursor; the terminal's own shape comes back at the end.
     EXPECT_NE(s_.shown.find("\x1b[1 q"), std::string::npos);
     // Ctrl-A goes back to overwrite mode, Ctrl-B to the start of the line.
-    line_gives(std::string("\x01") + "45\x02" "6\r", " 65.00", 3);
+    line_gives(std::string("\x01") +
+                   "45\x02"
+                   "6\r",
+               " 65.00", 3);
     EXPECT_NE(s_.shown.find("\x1b[3 q"), std::string::npos);
     quit();
     EXPECT_EQ(s_.shown.substr(s_.shown.size() - 5), "\x1b[0 q");
@@ -184,9 +189,18 @@ TEST_F(PtyTest, EscAndOtherEditingKeys) {
     send("77\x1b");
     ASSERT_TRUE(wait_for("77\b \b\b \b"));
     line_gives("8\r", " 8.00", 1);
-    line_gives("9\x18" "3\r", " 3.00", 2);
-    line_gives("45\x7f" "6\r", " 46.00", 3);
-    line_gives("45\x08" "7\r", " 47.00", 4);
+    line_gives(
+        "9\x18"
+        "3\r",
+        " 3.00", 2);
+    line_gives(
+        "45\x7f"
+        "6\r",
+        " 46.00", 3);
+    line_gives(
+        "45\x08"
+        "7\r",
+        " 47.00", 4);
     // An unknown sequence is skipped whole, never typed.
     line_gives("1\x1b[15~\x1b[1;5C2\r", " 12.00", 5);
     line_gives(std::string("12") + left + left + "\x1b[3~\r", " 2.00", 6);
@@ -198,14 +212,20 @@ TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
     write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
     write_file(dir_ + "/bin/list",
                "#!/bin/sh\n"
-               "printf '%s\\n' \"$#\" \"$1\" > \"" + dir_ + "/list.log\"\n"
-               "stty -a >> \"" + dir_ + "/list.log\"\n"
-               "printf 'VIEWER SCREEN\\n'\n",
+               "printf '%s\\n' \"$#\" \"$1\" > \"" +
+                   dir_ +
+                   "/list.log\"\n"
+                   "stty -a >> \"" +
+                   dir_ +
+                   "/list.log\"\n"
+                   "printf 'VIEWER SCREEN\\n'\n",
                0755);
     start();
     send(std::string("12") + left + f1);
     ASSERT_TRUE(wait_for("VIEWER SCREEN"));
-    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    ASSERT_TRUE(
+        wait_for("\x1b[?1049l\x1b"
+                 "8"));
     // The half-typed line and its cursor position are kept: 3 overwrites the 2.
     line_gives("3\r", " 13.00", 1);
     std::string log = read_file(dir_ + "/list.log");
@@ -214,9 +234,13 @@ TEST_F(PtyTest, F1RunsTheViewerAndEditingGoesOn) {
     EXPECT_NE(log.find(" icanon"), std::string::npos) << log;
     EXPECT_NE(log.find(" echo "), std::string::npos) << log;
     // The screen and the cursor were saved before the viewer and given back after it.
-    size_t saved = s_.shown.find("\x1b" "7\x1b[?1049h");
+    size_t saved = s_.shown.find(
+        "\x1b"
+        "7\x1b[?1049h");
     size_t shown = s_.shown.find("VIEWER SCREEN");
-    size_t back = s_.shown.find("\x1b[?1049l\x1b" "8");
+    size_t back = s_.shown.find(
+        "\x1b[?1049l\x1b"
+        "8");
     EXPECT_LT(saved, shown);
     EXPECT_LT(shown, back);
     EXPECT_NE(back, std::string::npos);
@@ -230,21 +254,25 @@ TEST_F(PtyTest, F1OnACommandNameStartsLessAtItsEntry) {
     write_file(dir_ + "/numbra.hlp", "help text\n", 0644);
     write_file(dir_ + "/bin/less",
                "#!/bin/sh\n"
-               "printf '%s|' \"$@\" >> \"" + dir_ + "/less.log\"\n"
-               "printf '\\n' >> \"" + dir_ + "/less.log\"\n"
-               "printf 'VIEWER SCREEN\\n'\n",
+               "printf '%s|' \"$@\" >> \"" +
+                   dir_ +
+                   "/less.log\"\n"
+                   "printf '\\n' >> \"" +
+                   dir_ +
+                   "/less.log\"\n"
+                   "printf 'VIEWER SCREEN\\n'\n",
                0755);
     start();
     struct {
         const char *keys;
         const char *arguments;
     } cases[] = {
-        {"2 sqrt", "+/^  SQRT  |numbra.hlp|"},            // just after the name
+        {"2 sqrt", "+/^  SQRT  |numbra.hlp|"},                       // just after the name
         {"<Home><Right><Right><Right>", "+/^  SQRT  |numbra.hlp|"},  // on it
-        {"<End> ", "+/^  SQRT  |numbra.hlp|"},            // after the blank that follows
-        {"<Home>", "numbra.hlp|"},                        // on the number: no command
-        {"<^X>2 3+", "+/^  [+]  |numbra.hlp|"},           // an operator
-        {"<^X>dr<Tab>", "+/^  DROP  |numbra.hlp|"},       // after a completion
+        {"<End> ", "+/^  SQRT  |numbra.hlp|"},                       // after the blank that follows
+        {"<Home>", "numbra.hlp|"},                                   // on the number: no command
+        {"<^X>2 3+", "+/^  [+]  |numbra.hlp|"},                      // an operator
+        {"<^X>dr<Tab>", "+/^  DROP  |numbra.hlp|"},                  // after a completion
     };
     std::string expected;
     for (const auto &c : cases) {
@@ -252,7 +280,10 @@ TEST_F(PtyTest, F1OnACommandNameStartsLessAtItsEntry) {
         for (const std::string &token : key_tokens(c.keys)) keys += xterm_bytes(token);
         send(keys + f1);
         ASSERT_TRUE(wait_for("VIEWER SCREEN")) << c.keys;
-        ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8")) << c.keys;
+        ASSERT_TRUE(
+            wait_for("\x1b[?1049l\x1b"
+                     "8"))
+            << c.keys;
         expected += std::string(c.arguments) + "\n";
         EXPECT_EQ(read_file(dir_ + "/less.log"), expected) << c.keys;
     }
@@ -267,7 +298,7 @@ TEST_F(PtyTest, TabCompletesACommandName) {
     send("5 fa\t");
     ASSERT_TRUE(wait_for("5 fact "));
     line_gives("\r", " 120.00", 1);
-    send("12 sq\t\t");  // SQR and SQRT: extended, then listed under the line
+    send("12 sq\t\t");                                           // SQR and SQRT: extended, then listed under the line
     ASSERT_TRUE(wait_for("SQR   SQRT\r\r\n\r1> 12 sqr\x1b[K"));  // the terminal adds a CR to each LF
     line_gives("\r", " 144.00", 2);
     quit();
@@ -284,7 +315,9 @@ TEST_F(PtyTest, TabAndF1KnowTheWordsThatLeave) {
     start();
     send(std::string("exi\t") + f1);
     ASSERT_TRUE(wait_for("VIEWER SCREEN"));
-    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    ASSERT_TRUE(
+        wait_for("\x1b[?1049l\x1b"
+                 "8"));
     EXPECT_EQ(read_file(dir_ + "/less.log"), "+/^  EXIT  |numbra.hlp|");
     send("\x18Qu\t");
     ASSERT_TRUE(wait_for("Quit ")) << ::testing::PrintToString(s_.shown);
@@ -308,7 +341,9 @@ TEST_F(PtyTest, F1FindsTheHelpFileBesideTheProgram) {
     start();
     send(std::string("12") + left + f1);
     ASSERT_TRUE(wait_for("VIEWER SCREEN"));
-    ASSERT_TRUE(wait_for("\x1b[?1049l\x1b" "8"));
+    ASSERT_TRUE(
+        wait_for("\x1b[?1049l\x1b"
+                 "8"));
     line_gives("3\r", " 13.00", 1);
     EXPECT_EQ(read_file(dir_ + "/list.log"), dir_ + "/prog/numbra.hlp\n");
     quit();
@@ -484,8 +519,7 @@ TEST_F(TmuxScreenTest, LessStartsAtTheEntryOfTheCommandBeforeTheCursor) {
     start("/usr/bin:/bin");
     ASSERT_TRUE(wait_screen("0>"));
     for (const char *name : {"SQRT", "\\", "CLST", "^"}) {
-        tmux("send-keys -t calc C-x \\; send-keys -t calc -l '2 " + std::string(name) +
-             "' \\; send-keys -t calc F1");
+        tmux("send-keys -t calc C-x \\; send-keys -t calc -l '2 " + std::string(name) + "' \\; send-keys -t calc F1");
         std::string entry = "  " + std::string(name) + "  ";
         long deadline = now_ms() + 10000;
         while (screen().rfind(entry, 0) != 0 && now_ms() < deadline) usleep(20 * 1000);

@@ -21,8 +21,8 @@ namespace {
 constexpr long record_size = 1083;
 
 struct FileState {
-    long length = -1;      // bytes, -1 when the file cannot be read
-    long header = -1;      // the record count in the header
+    long length = -1;  // bytes, -1 when the file cannot be read
+    long header = -1;  // the record count in the header
 };
 
 FileState file_state(const std::string &path) {
@@ -45,9 +45,8 @@ FileState file_state(const std::string &path) {
 ::testing::AssertionResult holds_records(const std::string &path, long records) {
     FileState f = file_state(path);
     if (f.header == records && f.length == 7 + records * record_size) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << path << ": header " << f.header << ", length " << f.length
-                                         << ", expected " << records << " records ("
-                                         << 7 + records * record_size << " bytes)";
+    return ::testing::AssertionFailure() << path << ": header " << f.header << ", length " << f.length << ", expected "
+                                         << records << " records (" << 7 + records * record_size << " bytes)";
 }
 
 // Sends one input line and waits for the prompt that follows it; returns
@@ -99,8 +98,7 @@ TEST(RecordFiles, RegisterFileHoldsRegistersUpToTheHighestTouched) {
     EXPECT_EQ(step(p, "CLST"), "\n0> ");
 
     // A range grows the file to its highest register, read or written.
-    EXPECT_EQ(step(p, "1.00902 VIEW"),
-              "1 => 0.00\n3 => 0.00\n5 => 0.00\n7 => 0.00\n9 => 0.00\n\n\n0> ");
+    EXPECT_EQ(step(p, "1.00902 VIEW"), "1 => 0.00\n3 => 0.00\n5 => 0.00\n7 => 0.00\n9 => 0.00\n\n\n0> ");
     EXPECT_TRUE(holds_records(reg, 10));
     EXPECT_EQ(step(p, "1 2 3 20.02502 STOM"), "\n0> ");  // registers 20, 22 and 24
     EXPECT_TRUE(holds_records(reg, 25));
@@ -150,8 +148,7 @@ TEST(RecordFiles, FileThatMayNotGrowIsReportedAndNothingIsLost) {
     EXPECT_TRUE(holds_records(reg, 4));
 
     // What fits still works, and the records written before are intact.
-    EXPECT_EQ(step(p, "DROP 1.003 STOM 0.003 VIEW"),
-              "0 => 0.00\n1 => 7.00\n2 => 2.00\n3 => 1.00\n\n\n0> ");
+    EXPECT_EQ(step(p, "DROP 1.003 STOM 0.003 VIEW"), "0 => 0.00\n1 => 7.00\n2 => 2.00\n3 => 1.00\n\n\n0> ");
     EXPECT_EQ(step(p, "0.003 RCLM + + +"), "     10.00\n1> ");
 
     std::string err;

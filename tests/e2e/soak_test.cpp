@@ -39,7 +39,9 @@ struct SoakGenerator {
     int below(int n) { return (int)(rng() % (uint64_t)n); }
     bool chance(int percent) { return below(100) < percent; }
     template <size_t N>
-    const char *pick(const char *const (&words)[N]) { return words[below((int)N)]; }
+    const char *pick(const char *const (&words)[N]) {
+        return words[below((int)N)];
+    }
 
     std::string digits(int n) {
         std::string s;
@@ -58,7 +60,7 @@ struct SoakGenerator {
         case 5: s = digits(1 + below(4)) + "E" + (chance(50) ? "-" : "") + std::to_string(below(400)); break;
         case 6: {
             // Near and past the ends of the exponent range.
-            static const char *const exponents[] = {"999999999", "1000000000", "1000000001", "999999998",
+            static const char *const exponents[] = {"999999999",    "1000000000", "1000000001", "999999998",
                                                     "999999999999", "2147483647", "4294967296"};
             s = "1." + digits(1 + below(3)) + "E" + (chance(50) ? "-" : "") + pick(exponents);
             break;
@@ -71,9 +73,9 @@ struct SoakGenerator {
     }
 
     std::string bad_word() {
-        static const char *const bad[] = {"1.2.3", "1E", "E5X", "ABC", "--3", "1E+", "..", "1,000", "~", "'",
-                                          "\"open", "12A", "0X1F", "1E5.5", "-.", "+.E", "NaN", "INF", "Q",
-                                          "QUITE", "1E-", "PRECX", "~P~I~X", "'a b'", "\"\"", "1e1e1"};
+        static const char *const bad[] = {"1.2.3", "1E",     "E5X", "ABC",   "--3",    "1E+",   "..",   "1,000", "~",
+                                          "'",     "\"open", "12A", "0X1F",  "1E5.5",  "-.",    "+.E",  "NaN",   "INF",
+                                          "Q",     "QUITE",  "1E-", "PRECX", "~P~I~X", "'a b'", "\"\"", "1e1e1"};
         if (chance(10)) return std::string(255 + below(40), '7');  // cut to 254 characters
         return pick(bad);
     }
@@ -88,11 +90,11 @@ struct SoakGenerator {
 
     std::string command() {
         static const char *const commands[] = {
-            "+", "-", "*", "/", "^", "%", "ABS", "SQRT", "SQR", "\\", "FACT", "INT", "FRACT", "MOD", "SIN",
-            "ASIN", "COS", "ACOS", "TAN", "ATAN", "LOG", "EXP10", "LN", "EXPE", "PI", "E", "CHS", "SCI", "FIX",
-            "PREC", "CLST", "CLRG", "CLS", "STO", "RCL", "DUP", "DROP", "SWAP", "ROT", "OVER", "PICK", "ROLL",
-            "CLRF", "N", "I", "PV", "PMT", "FV", "CF", "PF", "CD", "BE", "JDN", "DOW", "DATE", "HMS", "HRS",
-            "VIEW", "SHOWS", "STOM", "RCLM"};
+            "+",    "-",    "*",    "/",    "^",    "%",    "ABS",   "SQRT", "SQR",   "\\",  "FACT", "INT",  "FRACT",
+            "MOD",  "SIN",  "ASIN", "COS",  "ACOS", "TAN",  "ATAN",  "LOG",  "EXP10", "LN",  "EXPE", "PI",   "E",
+            "CHS",  "SCI",  "FIX",  "PREC", "CLST", "CLRG", "CLS",   "STO",  "RCL",   "DUP", "DROP", "SWAP", "ROT",
+            "OVER", "PICK", "ROLL", "CLRF", "N",    "I",    "PV",    "PMT",  "FV",    "CF",  "PF",   "CD",   "BE",
+            "JDN",  "DOW",  "DATE", "HMS",  "HRS",  "VIEW", "SHOWS", "STOM", "RCLM"};
         std::string c = pick(commands);
         if (chance(10))
             for (char &ch : c) ch = (char)std::tolower((unsigned char)ch);
@@ -120,8 +122,8 @@ struct SoakGenerator {
         if (k < 80) return command();
         if (k < 92) return setting();
         if (k < 96) return bad_word();
-        static const char *const dates[] = {"2024.0229 JDN", "1582.1015 DOW", "2451545 DATE", "12.3045 HRS",
-                                            "3.75 HMS", "1900.0301 JDN DATE", "-4712.0101 JDN"};
+        static const char *const dates[] = {"2024.0229 JDN", "1582.1015 DOW",      "2451545 DATE",  "12.3045 HRS",
+                                            "3.75 HMS",      "1900.0301 JDN DATE", "-4712.0101 JDN"};
         return pick(dates);
     }
 
@@ -157,8 +159,7 @@ long now_s() {
 
 // Writes input to the running calculator while reading its output (kept
 // only as a short tail), until all is written and `until` has appeared.
-bool feed(RunningNumbra &p, const std::string &input, const std::string &until, std::string &err,
-          long deadline) {
+bool feed(RunningNumbra &p, const std::string &input, const std::string &until, std::string &err, long deadline) {
     size_t written = 0;
     std::string tail;
     for (;;) {

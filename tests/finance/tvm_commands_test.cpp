@@ -56,8 +56,8 @@ TEST_F(TvmCommands, ClrfResetsTheSettingsAndClearsTheFiveVariablesOnly) {
     for (int32_t r = 1; r <= 5; r++) EXPECT_EQ(register_value(r), "0") << r;
     EXPECT_EQ(register_value(6), "0.66e2");
     EXPECT_EQ(register_value(0), "0.7e1");
-    EXPECT_EQ(stack_top, 0);          // the stack is left alone
-    EXPECT_EQ(number_entered, 1);     // and so is the flag
+    EXPECT_EQ(stack_top, 0);       // the stack is left alone
+    EXPECT_EQ(number_entered, 1);  // and so is the flag
 }
 
 TEST_F(TvmCommands, FrequenciesTakeTheIntegerPartOfTheMagnitude) {
@@ -152,7 +152,7 @@ TEST_F(TvmCommands, RateMessages) {
 TEST_F(TvmCommands, NumberOfPeriodsWithoutASolution) {
     // i = 0.1, k = 10, P = -1000: PV + P = 2000, P - FV = -6000.
     EXPECT_EQ(run("10 I 3000 PV '-100' PMT 5000 FV N"), "** Negative Argument **\n");
-    EXPECT_EQ(run("'-1000' FV N"), "** Zero Argument **\n");  // P = FV
+    EXPECT_EQ(run("'-1000' FV N"), "** Zero Argument **\n");           // P = FV
     EXPECT_EQ(run("'-3000' FV 1000 PV N"), "** Divide by zero **\n");  // PV + P = 0
     EXPECT_EQ(stack_top, -1);
     EXPECT_EQ(register_value(2), stored_of("10"));  // the known variables are never written
@@ -186,8 +186,7 @@ TEST_F(TvmCommands, AFailedSolveLeavesEveryRegisterAsItWas) {
         {"10 N 1000 PV 0 PMT 0 FV", "I", "** Argument Invalid **\n"},
         {"10 N 0 PV 0 PMT 100 FV", "I", "** Divide by zero **\n"},
         {"0 CF 10 N 5 I 1000 PV 0 FV", "PMT", "** Divide by zero **\n"},
-        {"10 N 1000 PV 100 PMT 1000 FV", "I",
-         "** Stopped after 100 iterations ** \n** Interest rate negative **\n"},
+        {"10 N 1000 PV 100 PMT 1000 FV", "I", "** Stopped after 100 iterations ** \n** Interest rate negative **\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(run(std::string("CLRF ") + c.setup), "** DE CF=1 PF=1 **\n") << c.setup;

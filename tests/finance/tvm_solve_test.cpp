@@ -19,8 +19,8 @@
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
 #include "arith/number.h"
-#include "io/number_entry.h"
 #include "finance/tvm_solve.h"
+#include "io/number_entry.h"
 #include "support/calculator_fixture.h"
 
 namespace {
@@ -110,9 +110,10 @@ TEST_F(TvmSolver, AgreesWithTheEquationSolvedIndependently) {
         if (error / c.tolerance > worst_of_bound) worst_of_bound = error / c.tolerance;
         if (c.tolerance > 1e-14L) wider++;
     }
-    std::printf("%zu cases, %d with a bound above 1e-14; largest relative error %.3Lg, "
-                "largest fraction of its bound %.3Lg\n",
-                cases.size(), wider, worst, worst_of_bound);
+    std::printf(
+        "%zu cases, %d with a bound above 1e-14; largest relative error %.3Lg, "
+        "largest fraction of its bound %.3Lg\n",
+        cases.size(), wider, worst, worst_of_bound);
 }
 
 // At 40 digits the 18-digit losses are gone: every case must agree with the

@@ -40,14 +40,12 @@ const TableRow table_rows[constant_count] = {
 
 using Loader = int (*)(int);
 const Loader loaders[constant_count] = {
-    load_pi,         load_half_pi,   load_e,         load_ln_10,     load_ln_0_9,
-    load_ln_0_99,    load_ln_0_999,  load_ln_0_9999, load_ln_0_99999, load_sin_0_1,
-    load_sin_0_01,   load_sin_0_001, load_cos_0_1,   load_cos_0_01,  load_cos_0_001,
+    load_pi,       load_half_pi,   load_e,         load_ln_10,      load_ln_0_9,
+    load_ln_0_99,  load_ln_0_999,  load_ln_0_9999, load_ln_0_99999, load_sin_0_1,
+    load_sin_0_01, load_sin_0_001, load_cos_0_1,   load_cos_0_01,   load_cos_0_001,
 };
 
-std::string entry_digits(const ConstantEntry &c) {
-    return std::string(c.pieces[0]) + c.pieces[1] + c.pieces[2];
-}
+std::string entry_digits(const ConstantEntry &c) { return std::string(c.pieces[0]) + c.pieces[1] + c.pieces[2]; }
 
 }  // namespace
 

@@ -80,7 +80,7 @@ TEST_P(FunctionAccuracy, AgreesWithTheReference) {
 std::string row_name(const ::testing::TestParamInfo<RefRow> &info) {
     static const struct {
         const char *func, *name;
-    } names[] = {{"SQRT", "sqrt"}, {"\\", "reciprocal"}, {"FACT", "fact"}, {"LN", "ln"},
+    } names[] = {{"SQRT", "sqrt"}, {"\\", "reciprocal"}, {"FACT", "fact"},   {"LN", "ln"},
                  {"LOG", "log"},   {"EXPE", "expe"},     {"EXP10", "exp10"}, {"^", "power"}};
     std::string name = info.param.func;
     for (const auto &n : names)

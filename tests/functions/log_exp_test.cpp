@@ -62,8 +62,7 @@ TEST_F(LogExp, ExponentialHalvings) {
         const char *x;
         int halvings;
     } rows[] = {
-        {"0.5", 23}, {"0.9", 24}, {"1.5", 23}, {"-0.5", 23}, {"1E-7", 1}, {"9.9E-8", 0}, {"1E-30", 0},
-        {"0.1", 20},
+        {"0.5", 23}, {"0.9", 24}, {"1.5", 23}, {"-0.5", 23}, {"1E-7", 1}, {"9.9E-8", 0}, {"1E-30", 0}, {"0.1", 20},
     };
     for (const auto &r : rows) {
         ASSERT_TRUE(enter_w0(r.x));
@@ -74,8 +73,8 @@ TEST_F(LogExp, ExponentialHalvings) {
 
 TEST_F(LogExp, ExactResults) {
     run("0 EXPE 0 EXP10 3 EXP10 -2 EXP10 999999999 EXP10 -999999999 EXP10 -1E9 EXP10");
-    EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.1e1", "0.1e1", "0.1e4", "0.1e-1", "0.1e1000000000",
-                                                          "0.1e-999999998", "0"}));
+    EXPECT_EQ(stack_snapshot(),
+              (std::vector<std::string>{"0.1e1", "0.1e1", "0.1e4", "0.1e-1", "0.1e1000000000", "0.1e-999999998", "0"}));
     stack_top = -1;
     run("2 10 ^ -2 3 ^ -2 -2 ^ 0 5 ^ 0 -5 ^ 0 0 ^ 7 0 ^ 10 -3 ^");
     EXPECT_EQ(stack_snapshot(),

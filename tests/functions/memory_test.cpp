@@ -30,15 +30,15 @@ const MemoryCase memory_cases[] = {
     {18, "2", "LN", 1},
     {18, "0.999999", "LN", 1},
     {300, "123.456", "LOG", 1},
-    {18, "2.5", "EXPE", 2},    // halvings and series, then e^2 by powering inside
+    {18, "2.5", "EXPE", 2},  // halvings and series, then e^2 by powering inside
     {18, "-0.5", "EXPE", 1},
-    {18, "3", "EXPE", 1},      // integer: powering only
+    {18, "3", "EXPE", 1},            // integer: powering only
     {18, "500000000.5", "EXPE", 2},  // decades split off, then exp of the rest (0.388...)
-    {50, "0.5", "EXP10", 2},   // exp of 1.15..., e^1 by powering inside
-    {18, "1.5 7", "^", 1},     // integer exponent
+    {50, "0.5", "EXP10", 2},         // exp of 1.15..., e^1 by powering inside
+    {18, "1.5 7", "^", 1},           // integer exponent
     {18, "1.5 -7", "^", 1},
-    {18, "2 0.5", "^", 3},     // the power's own block, ln inside it, then exp
-    {1075, "7 -3.25", "^", 4}, // and e^6 by powering inside exp
+    {18, "2 0.5", "^", 3},      // the power's own block, ln inside it, then exp
+    {1075, "7 -3.25", "^", 4},  // and e^6 by powering inside exp
 };
 
 class MemoryFailure : public CalculatorTest {};
@@ -67,7 +67,8 @@ TEST_F(MemoryFailure, EveryAllocationFailedInTurnChangesNothing) {
                 break;
             }
             tried++;
-            EXPECT_EQ(out, "** Insufficient Memory **\n") << c.operands << " " << c.command << " failing allocation " << i;
+            EXPECT_EQ(out, "** Insufficient Memory **\n")
+                << c.operands << " " << c.command << " failing allocation " << i;
             EXPECT_EQ(stack_snapshot(), before) << c.operands << " " << c.command << " failing allocation " << i;
         }
         EXPECT_EQ(tried, c.allocations) << c.operands << " " << c.command;

@@ -282,7 +282,7 @@ TEST_F(TrigTest, NoZeroCosineAtAQuarterTurnCutToTheWorkingLength) {
 // Operands reaching every allocating path: the sine alone, the coarse
 // reduction, the tangent's two calls, the square roots of the inverse
 // functions and the reciprocal of a large arctangent argument.
-const char *const allocating_lines[] = {"0.5 SIN", "12 SIN", "12 COS", "12 TAN", "0.5 ASIN",
+const char *const allocating_lines[] = {"0.5 SIN",  "12 SIN",    "12 COS",   "12 TAN", "0.5 ASIN",
                                         "0.5 ACOS", "-0.3 ASIN", "0.5 ATAN", "-3 ATAN"};
 
 TEST_F(TrigTest, EveryAllocationFailingInTurn) {

@@ -37,8 +37,10 @@ std::string man_section(const std::string &title) {
     std::string text;
     bool inside = false;
     for (const std::string &line : lines_of("numbra.1")) {
-        if (line.rfind(".SH", 0) == 0) inside = line == ".SH " + title;
-        else if (inside) text += line + "\n";
+        if (line.rfind(".SH", 0) == 0)
+            inside = line == ".SH " + title;
+        else if (inside)
+            text += line + "\n";
     }
     return text;
 }
@@ -50,8 +52,10 @@ Groups help_groups() {
     Groups groups;
     bool inside = false;
     for (const std::string &line : lines_of("numbra.hlp")) {
-        if (line.rfind("7. COMMANDS", 0) == 0) inside = true;
-        else if (line.rfind("8. ", 0) == 0) inside = false;
+        if (line.rfind("7. COMMANDS", 0) == 0)
+            inside = true;
+        else if (line.rfind("8. ", 0) == 0)
+            inside = false;
         if (!inside || line.empty() || line.rfind("7. ", 0) == 0 || line[0] == '-') continue;
         if (line[0] != ' ') {
             groups.push_back({group_title(line), {}});
@@ -86,7 +90,8 @@ Groups man_groups() {
     for (const std::string &line : lines_of("numbra.1")) {
         if (line.rfind(".SH", 0) == 0) inside = line == ".SH COMMANDS";
         if (!inside) continue;
-        if (line.rfind(".SS ", 0) == 0) groups.push_back({line.substr(4), {}});
+        if (line.rfind(".SS ", 0) == 0)
+            groups.push_back({line.substr(4), {}});
         else if (after_tp && line.rfind(".B ", 0) == 0 && !groups.empty())
             groups.back().second.push_back(unescape_roff(line.substr(3)));
         after_tp = line.rfind(".TP", 0) == 0;
@@ -128,12 +133,11 @@ TEST(CommandDocs, ManualPageLimitsAreTheProgramsLimits) {
     std::string limits = man_section("LIMITS");
     ASSERT_NE(limits, "");
     EXPECT_NE(limits.find("3 to " + std::to_string(max_precision) + " significant digits"), std::string::npos);
-    EXPECT_NE(limits.find("0 to " + std::to_string(record_index_limit(number_record_size)) + ","),
-              std::string::npos);
+    EXPECT_NE(limits.find("0 to " + std::to_string(record_index_limit(number_record_size)) + ","), std::string::npos);
     // Non-zero values are 0.d... x 10^e with e in min_exponent ... max_exponent:
     // from 1.0 e(min_exponent - 1) to just below 1.0 e(max_exponent).
     EXPECT_NE(limits.find("1.0 e\\-" + std::to_string(-(int64_t)min_exponent + 1) + " to just below 1.0 e" +
-                              std::to_string(max_exponent)),
+                          std::to_string(max_exponent)),
               std::string::npos);
 }
 
@@ -143,8 +147,10 @@ TEST(CommandDocs, EditingKeysAreInBothDocuments) {
     std::vector<std::string> help_keys;
     bool inside = false, table = false;
     for (const std::string &line : lines_of("numbra.hlp")) {
-        if (line.rfind("11. EDITING KEYS", 0) == 0) inside = true;
-        else if (line.rfind("12. ", 0) == 0) inside = false;
+        if (line.rfind("11. EDITING KEYS", 0) == 0)
+            inside = true;
+        else if (line.rfind("12. ", 0) == 0)
+            inside = false;
         if (!inside) continue;
         if (line.rfind("  Enter ", 0) == 0) table = true;
         if (table && line.empty()) break;

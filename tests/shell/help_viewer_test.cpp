@@ -150,9 +150,9 @@ TEST_F(HelpViewerTest, LessAndMoreStartAtTheCommandsEntry) {
     script(dir_ + "/bin/less");
     setenv("PAGER", "less -R", 1);
     EXPECT_EQ(help_viewers("h.hlp", "SQRT"), (Lists{{dir_ + "/bin/list", "h.hlp"},
-                                                     {dir_ + "/bin/less", "-R", "+/^  SQRT  ", "h.hlp"},
-                                                     {dir_ + "/bin/less", "+/^  SQRT  ", "h.hlp"},
-                                                     {dir_ + "/bin/more", "+/^  SQRT  ", "h.hlp"}}));
+                                                    {dir_ + "/bin/less", "-R", "+/^  SQRT  ", "h.hlp"},
+                                                    {dir_ + "/bin/less", "+/^  SQRT  ", "h.hlp"},
+                                                    {dir_ + "/bin/more", "+/^  SQRT  ", "h.hlp"}}));
     // Known by the program a link runs; other pagers get the file alone.
     ASSERT_EQ(symlink((dir_ + "/bin/less").c_str(), (dir_ + "/bin/pg").c_str()), 0);
     setenv("PAGER", "pg", 1);
@@ -175,7 +175,7 @@ TEST(HelpEntryPattern, FindsEveryCommandsEntryInTheHelpFile) {
         if (lines[l].rfind("7. COMMANDS", 0) == 0) section = l;
         if (lines[l].rfind("8. ", 0) == 0) next_section = l;
     }
-    ASSERT_LT(section, next_section);  // the list of commands is there
+    ASSERT_LT(section, next_section);                   // the list of commands is there
     std::vector<std::string> names = {"QUIT", "EXIT"};  // F1 finds them too
     for (int i = 0; i < command_count; i++) names.push_back(command_table[i].name);
     for (const std::string &name : names) {
@@ -206,9 +206,12 @@ TEST(Terminal, RewrappingTerminalsAreKnownByTheirEnvironment) {
         const char *term;
         int rewraps;
     } cases[] = {
-        {nullptr, nullptr, "xterm", 0},          {nullptr, nullptr, "linux", 0},
-        {"TMUX", "/tmp/tmux-0/default", "screen", 1}, {nullptr, nullptr, "tmux-256color", 1},
-        {"STY", "1.pts-0.host", "screen", 1},    {"VTE_VERSION", "7000", "xterm-256color", 1},
+        {nullptr, nullptr, "xterm", 0},
+        {nullptr, nullptr, "linux", 0},
+        {"TMUX", "/tmp/tmux-0/default", "screen", 1},
+        {nullptr, nullptr, "tmux-256color", 1},
+        {"STY", "1.pts-0.host", "screen", 1},
+        {"VTE_VERSION", "7000", "xterm-256color", 1},
         {nullptr, nullptr, "xterm-kitty", 1},
     };
     const char *names[] = {"TMUX", "STY", "VTE_VERSION", "KITTY_WINDOW_ID", "KONSOLE_VERSION", "WT_SESSION", "TERM"};

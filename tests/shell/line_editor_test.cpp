@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/console.h"
@@ -210,7 +210,12 @@ TEST_F(LineEditorTest, HistoryWalkStopsAtBothEnds) {
 TEST_F(LineEditorTest, HistoryEchoRubsOutTheShownLine) {
     enter_lines({"12", "345"});
     type("<Up><Up><Down>");
-    EXPECT_EQ(echo_, "345" "\b \b\b \b\b \b" "12" "\b \b\b \b" "345");
+    EXPECT_EQ(echo_,
+              "345"
+              "\b \b\b \b\b \b"
+              "12"
+              "\b \b\b \b"
+              "345");
     EXPECT_EQ(line(), "345");
 }
 
@@ -273,7 +278,10 @@ TEST_F(LineEditorTest, CtrlREntersTheNewestLineAtOnce) {
     type("ab<^R>");
     EXPECT_EQ(submitted_, 1);
     EXPECT_STREQ(buffer_, "2 3 +");
-    EXPECT_EQ(echo_, "ab\b \b\b \b" "2 3 +" "\n\r");
+    EXPECT_EQ(echo_,
+              "ab\b \b\b \b"
+              "2 3 +"
+              "\n\r");
     // Entered again, it is not stored a second time.
     start(255);
     type("<Up><Up>");
@@ -410,8 +418,8 @@ TEST_F(RowsTest, ResizeOfAShortLineAndUnreadableWidths) {
     begin(80);
     type("12 34<Left>");
     echo_.clear();
-    edit_resized(&edit_, 0, 0);  // width unreadable: nothing changes
-    edit_resized(&edit_, 80, 0); // the same width: nothing to redraw
+    edit_resized(&edit_, 0, 0);   // width unreadable: nothing changes
+    edit_resized(&edit_, 80, 0);  // the same width: nothing to redraw
     EXPECT_EQ(echo_, "");
     edit_resized(&edit_, 40, 0);
     EXPECT_EQ(echo_, "\r\x1b[J\r0> 12 34\x1b[K\b");
@@ -515,7 +523,10 @@ TEST_F(LineEditorTest, TabCompletionEchoesAsInsertion) {
     type("<Tab>");
     EXPECT_EQ(line(), "2 fact 9");
     EXPECT_EQ(edit_.cursor_pos, 7);
-    EXPECT_EQ(echo_, "c 9\b\b" "t 9\b\b" " ");
+    EXPECT_EQ(echo_,
+              "c 9\b\b"
+              "t 9\b\b"
+              " ");
 }
 
 TEST_F(LineEditorTest, SecondTabListsTheNamesAndRedrawsTheLine) {
@@ -584,11 +595,20 @@ TEST_F(LineEditorTest, CommandAtTheCursor) {
         const char *keys;
         const char *command;
     } cases[] = {
-        {"2 SQRT", "SQRT"},          {"2 sqrt ", "SQRT"},         {"2 sqrt  ", ""},
-        {"sqrt 2<Home>", "SQRT"},    {"sqrt 2<Home><Right>", "SQRT"}, {"sqrt 2<End><Left>", ""},
-        {"2 3+", "+"},               {"2 3 \\", "\\"},            {"12", ""},
-        {"2 SQRTX", ""},             {"", ""},                    {"pv fv<Home><Right><Right>", "PV"},
-        {"1 e", "E"},                {"dup<Home><Right><Ins>", "DUP"},
+        {"2 SQRT", "SQRT"},
+        {"2 sqrt ", "SQRT"},
+        {"2 sqrt  ", ""},
+        {"sqrt 2<Home>", "SQRT"},
+        {"sqrt 2<Home><Right>", "SQRT"},
+        {"sqrt 2<End><Left>", ""},
+        {"2 3+", "+"},
+        {"2 3 \\", "\\"},
+        {"12", ""},
+        {"2 SQRTX", ""},
+        {"", ""},
+        {"pv fv<Home><Right><Right>", "PV"},
+        {"1 e", "E"},
+        {"dup<Home><Right><Ins>", "DUP"},
     };
     for (const auto &c : cases) {
         start(255);

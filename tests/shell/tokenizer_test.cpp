@@ -17,8 +17,8 @@ std::vector<std::string> split(const std::string &line, int word_size = 255) {
     char delimiter;
     uint16_t position = 0;
     int guard = 0;
-    while (next_word(fold_upper, word, word_size, line.c_str(), " \t", "+-*/\\^%", "'\"", '~', &delimiter,
-                     &position) == 0) {
+    while (next_word(fold_upper, word, word_size, line.c_str(), " \t", "+-*/\\^%", "'\"", '~', &delimiter, &position) ==
+           0) {
         std::string d = delimiter == '\0' ? "" : delimiter == ' ' ? "_" : std::string(1, delimiter);
         out.push_back(std::string(word) + "|" + d);
         if (++guard > 1000) break;
@@ -110,9 +110,8 @@ std::string trace(const std::string &line, const std::string &ws, const std::str
     char word[64];
     char delimiter;
     uint16_t position = 0;
-    for (int guard = 0; guard < 1000 &&
-                        next_word(fold_upper, word, 16, line.c_str(), ws.c_str(), ops.c_str(), quotes.c_str(), escape,
-                                  &delimiter, &position) == 0;
+    for (int guard = 0; guard < 1000 && next_word(fold_upper, word, 16, line.c_str(), ws.c_str(), ops.c_str(),
+                                                  quotes.c_str(), escape, &delimiter, &position) == 0;
          guard++)
         out += std::string(word) + "|" + std::to_string((int)(unsigned char)delimiter) + "@" +
                std::to_string(position) + " ";
@@ -145,8 +144,7 @@ TEST(Tokenizer, ClassTableAgreesWithTheSets) {
         char escape = c % 3 ? '~' : alphabet[rng() % alphabet.size()];
         std::string line = pick(rng() % 30);
         if (ws.empty()) ws = " ";
-        EXPECT_EQ(trace(line, ws, ops, quotes, escape),
-                  trace(line, padded(ws), padded(ops), padded(quotes), escape))
+        EXPECT_EQ(trace(line, ws, ops, quotes, escape), trace(line, padded(ws), padded(ops), padded(quotes), escape))
             << "line '" << line << "' ws '" << ws << "' ops '" << ops << "' quotes '" << quotes << "' escape '"
             << escape << "'";
     }

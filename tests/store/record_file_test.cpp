@@ -198,10 +198,10 @@ TEST_F(RecordFileTest, AHitTouchesNoFile) {
     poke_disk(4, 'd');
     std::string before = bytes();
     for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(record_fetch(file_, 4), r);           // no read: the cached bytes stay
+        EXPECT_EQ(record_fetch(file_, 4), r);  // no read: the cached bytes stay
         EXPECT_EQ(as_string(record_fetch(file_, 4)), filled('c'));
     }
-    EXPECT_EQ(bytes(), before);                         // no write
+    EXPECT_EQ(bytes(), before);  // no write
     // Ten consecutive records are held at once: none evicts another.
     for (int32_t k = 20; k < 30; k++) std::memset(record_fetch(file_, k), 'a' + k % 10, size);
     before = bytes();

@@ -1,8 +1,9 @@
 #include "support/e2e_support.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -15,7 +16,6 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-#include <algorithm>
 
 static std::string make_temp_dir() {
     char path[] = "/tmp/numbra-e2e-XXXXXX";
@@ -191,8 +191,7 @@ std::string new_temp_dir() { return make_temp_dir(); }
 void remove_temp_dir(const std::string &dir) { remove_tree(dir); }
 bool path_exists(const std::string &path) { return exists(path); }
 
-RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args,
-                           long long file_size_limit) {
+RunningNumbra start_numbra(const std::string &dir, const std::vector<std::string> &args, long long file_size_limit) {
     RunningNumbra p;
     int in_pipe[2], out_pipe[2], err_pipe[2];
     if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) return p;

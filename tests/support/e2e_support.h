@@ -8,14 +8,13 @@
 struct RunResult {
     std::string out;
     std::string err;
-    int status = -1;           // exit status, or 128 + signal
-    bool files_left = false;   // STACK.VAR or REG.VAR still in the directory
+    int status = -1;          // exit status, or 128 + signal
+    bool files_left = false;  // STACK.VAR or REG.VAR still in the directory
 };
 
 // Runs numbra with the given standard input and arguments in a new temporary
 // directory (removed afterwards) and waits at most timeout_seconds.
-RunResult run_numbra(const std::string &input, const std::vector<std::string> &args = {},
-                     int timeout_seconds = 60);
+RunResult run_numbra(const std::string &input, const std::vector<std::string> &args = {}, int timeout_seconds = 60);
 
 // One case of a transcript file: the input lines and the expected output
 // after the banner and the first empty line.
@@ -48,10 +47,10 @@ inline void PrintTo(const TranscriptCase &c, std::ostream *os) { *os << c.file <
 // prompt (signals, a second instance, the record files on disk).
 struct RunningNumbra {
     int pid = -1;
-    int in = -1;        // its standard input (write end)
-    int out = -1;       // its standard output (read end)
-    int err = -1;       // its standard error (read end)
-    std::string output; // everything read from standard output so far
+    int in = -1;         // its standard input (write end)
+    int out = -1;        // its standard output (read end)
+    int err = -1;        // its standard error (read end)
+    std::string output;  // everything read from standard output so far
 };
 
 // Starts numbra in directory dir with pipes on all three streams; a
