@@ -105,8 +105,16 @@ class PtyScreen : public ::testing::Test {
     void type(EditorTwin &twin, const std::string &keys, const std::string &what) {
         std::vector<std::string> tokens = key_tokens(keys);
         for (size_t i = 0; i < tokens.size(); i++) {
+            size_t sent_at = s_.shown.size();
             ASSERT_TRUE(s_.send(xterm_bytes(tokens[i])));
             twin.key(tokens[i]);
+            if (tokens[i] == "Enter") {
+                // The line runs first: the next key goes to the editor only
+                // once the new prompt is out and the terminal raw again.
+                long deadline = pty_now_ms() + 20000;
+                while (s_.shown.find(prompt, sent_at) == std::string::npos && pty_now_ms() < deadline) s_.read_some(20);
+                ASSERT_TRUE(s_.wait_for_mode(false)) << what << ", key " << i << " <Enter>";
+            }
             ASSERT_EQ(settle(twin), "") << what << ", key " << i << " <" << tokens[i] << ">";
         }
     }
