@@ -212,7 +212,7 @@ def high_rate_case(rng):
     """The rate of a plan at 10 to 100 % a period (yearly, or CF = PF), end
     or beginning payments: where iterates cut to 18 digits differ in their
     last digit and a step test of 10^-precision alone never passes, and
-    where the specified derivative is far off in beginning mode."""
+    where the end-mode derivative is far off in beginning mode."""
     cf = pf = rng.choice([1, 1, 1, 2, 4])
     be = rng.choice("EB")
     v = {"I": typed(D(rng.uniform(10, 100)) * cf, 5)}

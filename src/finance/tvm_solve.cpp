@@ -134,7 +134,7 @@ static int put(int32_t r) {
            && sum(w2(), reg(reg_rate)) && put(reg_rate);       // i = v + u
 }
 
-// The correction of a pass. The specified one divides by f' written as
+// The correction of a pass. The standard one divides by f' written as
 // A H N - (P G)/i: the derivative of f in end mode (P = PMT/i), but not in
 // beginning mode, where P = PMT (1 + i)/i makes the second term (1 + i)
 // times too large and the passes crawl or wander at high rates. Even the
@@ -142,15 +142,15 @@ static int put(int32_t r) {
 // root, and from below the hump Newton's steps run off to the left (in
 // beginning mode to the root at i = -1 that the factor (1 + i) gives f),
 // while from far above they come back only by a factor of about 1 - 1/N a
-// pass. The fallback, when the specified passes find no rate, is Newton's
+// pass. The fallback, when the standard passes find no rate, is Newton's
 // step on the discounted equation h(i) = f(i)/(1 + i)^N, which has the same
 // roots above -1 and none at -1: with f' = A H N - PMT G/i^2 (the
 // derivative in both modes), h/h' is f/(f' - N f/(1 + i)).
-enum Correction { specified, discounted };
+enum Correction { standard, discounted };
 
 // One Newton pass on f(i) = PV (1 + G) + P G + FV with i from register 6:
 // i' = i - c, A = PV + P, H = (1 + i)^(N-1), D1 = A H N. Leaves f in register
-// 2, D1 (specified) or f' (discounted) in register 0, H in register 8, i'
+// 2, D1 (standard) or f' (discounted) in register 0, H in register 8, i'
 // in register 6 and the step i - i' in W2.
 [[nodiscard]] static int newton_pass(Correction correction) {
     if (!growth_factor_and_payment()) return 0;
@@ -164,7 +164,7 @@ enum Correction { specified, discounted };
         return 0;
     if (!(product(reg(reg_scratch), reg(reg_factor)) && product(w2(), reg(reg_n)) && put(reg_scratch)))
         return 0;  // D1 = (A H) N
-    bool divisor = correction == specified
+    bool divisor = correction == standard
                        ? product(reg(reg_payment), reg(reg_growth)) && quotient(w2(), reg(reg_rate))  // D2 = (P G)/i
                              && difference(reg(reg_scratch), w2())                                    // D1 - D2
                        : product(reg(reg_pmt), reg(reg_growth)) && quotient(w2(), reg(reg_rate)) &&
@@ -278,24 +278,24 @@ static bool positive_rate_found(bool converged) {
     work_from_register(reg_pmt, 0);
     if (is_zero(0)) return rate_without_payment() && sum(w2(), integer(1)) && interest_from_rate_plus_one();
     if (!newton_start()) return 0;
-    // The specified passes first, so every rate they find is found as
-    // specified, digit for digit. When they find none (no convergence, or an
+    // The standard passes first, so every rate they find is found as
+    // before, digit for digit. When they find none (no convergence, or an
     // iterate at or below zero), go on from their best iterate with the
-    // discounted correction; when that finds none either, the specified
+    // discounted correction; when that finds none either, the standard
     // passes' end stands, as if the fallback had not run.
     bool converged = false;
     RegisterCopy best;
     copy_register(reg_rate, &best);
-    if (!newton_passes(specified, &converged, &best)) return 0;
+    if (!newton_passes(standard, &converged, &best)) return 0;
     if (!positive_rate_found(converged)) {
-        static SolverRegisterSet specified_end;
-        specified_end.take();
-        bool specified_converged = converged;
+        static SolverRegisterSet standard_end;
+        standard_end.take();
+        bool standard_converged = converged;
         put_back_register(best, reg_rate);
         if (!newton_passes(discounted, &converged, nullptr)) return 0;
         if (!positive_rate_found(converged)) {
-            specified_end.put_back();
-            converged = specified_converged;
+            standard_end.put_back();
+            converged = standard_converged;
         }
     }
     if (!converged) say(msg_stopped_after, tvm_max_passes);

@@ -26,5 +26,5 @@ enum TvmRegister : int32_t {
 void tvm_solve(int32_t variable);
 
 // Newton passes before the rate iteration gives up (and again for the
-// fallback passes when the specified ones find no rate).
+// fallback passes when the standard ones find no rate).
 constexpr int tvm_max_passes = 100;

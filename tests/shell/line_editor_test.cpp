@@ -439,7 +439,7 @@ TEST_F(RowsTest, ResizeOnARewrappingTerminal) {
 }
 
 // Without a known width, or with too little room after the prompt, a long
-// line is echoed as on one row, as the specified editor does.
+// line is echoed as on one row, as the editor has always echoed it.
 TEST_F(RowsTest, UnknownWidthKeepsTheSingleRowEcho) {
     for (int width : {0, 4}) {
         begin(20);
