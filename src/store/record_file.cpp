@@ -79,11 +79,11 @@ static int transfer_all(Transfer transfer, int fd, Byte *p, size_t size, off_t o
     return 1;
 }
 
-static int write_all(int fd, const void *data, size_t size, off_t offset) {
+int file_write_all(int fd, const void *data, size_t size, off_t offset) {
     return transfer_all(pwrite, fd, (const uint8_t *)data, size, offset);
 }
 
-static int read_all(int fd, void *data, size_t size, off_t offset) {
+int file_read_all(int fd, void *data, size_t size, off_t offset) {
     return transfer_all(pread, fd, (uint8_t *)data, size, offset);
 }
 
@@ -194,7 +194,7 @@ int record_file_create(const char *path, uint16_t record_size, uint8_t fill_byte
     // flush it to disk when it is closed, which slows every exit.
     struct stat st;
     bool empty = fstat(fd, &st) == 0 && st.st_size == 0;
-    if ((!empty && ftruncate(fd, 0) != 0) || !write_all(fd, header, sizeof header, 0)) {
+    if ((!empty && ftruncate(fd, 0) != 0) || !file_write_all(fd, header, sizeof header, 0)) {
         startup_error(path, std::strerror(errno));
         if (!held) {
             // Nothing of a file that never became usable is left behind.
@@ -233,7 +233,7 @@ RecordFile *record_file_open(const char *path, uint16_t slot_count) {
     }
     uint8_t header[7];
     struct stat st;
-    if (!read_all(fd, header, sizeof header, 0) || fstat(fd, &st) != 0) {
+    if (!file_read_all(fd, header, sizeof header, 0) || fstat(fd, &st) != 0) {
         startup_error(path, "cannot read the header");
         if (!held) close(fd);
         std::free(file);
@@ -287,11 +287,11 @@ static int write_allowed(RecordFile *file, int32_t k, const uint8_t *bytes) {
 static int write_record(RecordFile *file, const uint8_t *record, int32_t k) {
     errno = 0;
     if (!write_allowed(file, k, record)) return 0;
-    return write_all(file->stream, record, file->record_size, record_offset(file, k));
+    return file_write_all(file->stream, record, file->record_size, record_offset(file, k));
 }
 
 static int read_record(RecordFile *file, uint8_t *record, int32_t k) {
-    return read_all(file->stream, record, file->record_size, record_offset(file, k));
+    return file_read_all(file->stream, record, file->record_size, record_offset(file, k));
 }
 
 // Cuts the file back to its header and old_count records after a failed
@@ -327,7 +327,7 @@ static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = fa
             return growth_interrupted;
         }
         int32_t n = k - next + 1 < copies ? k - next + 1 : copies;
-        if (!write_all(file->stream, block, (size_t)n * per, record_offset(file, next))) {
+        if (!file_write_all(file->stream, block, (size_t)n * per, record_offset(file, next))) {
             undo_growth(file, old_count);
             return growth_failed;
         }
@@ -335,7 +335,7 @@ static GrowthResult grow_to(RecordFile *file, int32_t k, bool interruptible = fa
     }
     uint8_t count[4];
     put_le32(count, k + 1);
-    if (!write_all(file->stream, count, 4, 0)) {
+    if (!file_write_all(file->stream, count, 4, 0)) {
         undo_growth(file, old_count);
         return growth_failed;
     }
@@ -412,7 +412,7 @@ int record_file_shrink(RecordFile *file, int32_t count) {
     file->record_count = count;
     uint8_t header[4];
     put_le32(header, count);
-    if (!write_all(file->stream, header, 4, 0)) {
+    if (!file_write_all(file->stream, header, 4, 0)) {
         note_error(file, errno);
         return record_file_check(file);
     }

@@ -63,6 +63,12 @@ struct RecordFile {
 [[nodiscard]] int record_observer_add(RecordFile *file, RecordObserver *observer);
 void record_observer_remove(RecordFile *file, const RecordObserver *observer);
 
+// All size bytes written to (read from) fd at offset, resumed after a signal
+// or a short transfer; 0 with errno set when it fails (EIO when nothing
+// moves: the file ends or the disk takes none).
+[[nodiscard]] int file_write_all(int fd, const void *data, size_t size, off_t offset);
+[[nodiscard]] int file_read_all(int fd, void *data, size_t size, off_t offset);
+
 // Highest record index a file of this record size can hold while every offset
 // stays below 2^31 bytes.
 int32_t record_index_limit(uint16_t record_size);

@@ -26,20 +26,6 @@ static uint32_t fnv1a(const uint8_t *p, size_t n) {
     return h;
 }
 
-static int pwrite_all(int fd, const void *data, size_t size, off_t offset) {
-    const uint8_t *p = (const uint8_t *)data;
-    while (size > 0) {
-        ssize_t n = pwrite(fd, p, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return 0;
-        }
-        p += n, size -= (size_t)n, offset += n;
-    }
-    return 1;
-}
-
 static void serialize(const JournalEntry &e, std::string *out) {
     uint8_t head[entry_head];
     head[0] = (uint8_t)e.kind;
@@ -70,7 +56,7 @@ static int flush_entries(RecordJournal *j) {
     if (j->pending.empty()) return 1;
     std::string block;
     for (const JournalEntry &e : j->pending) serialize(e, &block);
-    if (!pwrite_all(j->fd, block.data(), block.size(), j->length) || fsync(j->fd) != 0) {
+    if (!file_write_all(j->fd, block.data(), block.size(), j->length) || fsync(j->fd) != 0) {
         int saved = errno;
         (void)!ftruncate(j->fd, j->length);
         drop_pending(j);
@@ -98,7 +84,7 @@ static int keep_if_changed(RecordJournal *j, int f, int32_t k, const uint8_t *by
     if (k >= j->start_count[f] || j->journaled[(size_t)f].count(k)) return 1;
     std::string old(file->record_size, '\0');
     off_t offset = 7 + (off_t)k * file->record_size;
-    if (pread(file->stream, old.data(), old.size(), offset) != (ssize_t)old.size()) {
+    if (!file_read_all(file->stream, old.data(), old.size(), offset)) {
         if (!errno) errno = EIO;
         return 0;
     }
@@ -159,7 +145,7 @@ int journal_open(RecordJournal *j, const char *path, RecordFile *const files[], 
         return 0;
     }
     if (st.st_size < (off_t)sizeof journal_magic) {
-        if (!pwrite_all(fd, journal_magic, sizeof journal_magic, 0) || ftruncate(fd, sizeof journal_magic) != 0 ||
+        if (!file_write_all(fd, journal_magic, sizeof journal_magic, 0) || ftruncate(fd, sizeof journal_magic) != 0 ||
             fsync(fd) != 0) {
             std::fprintf(stderr, "numbra: %s: %s\n", path, std::strerror(errno));
             close(fd);
@@ -232,7 +218,7 @@ int journal_commit(RecordJournal *j) {
 static int put_back_count(int fd, int32_t count) {
     uint8_t bytes[4];
     put_le(bytes, (uint32_t)count, 4);
-    return pwrite_all(fd, bytes, 4, 0);
+    return file_write_all(fd, bytes, 4, 0);
 }
 
 int journal_undo(RecordJournal *j) {
@@ -242,7 +228,8 @@ int journal_undo(RecordJournal *j) {
     for (const JournalEntry &e : entries) {
         if (e.kind != 'R' || e.file >= journal_max_files || !j->files[e.file]) continue;
         RecordFile *file = j->files[e.file];
-        if (!pwrite_all(file->stream, e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * file->record_size)) ok = 0;
+        if (!file_write_all(file->stream, e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * file->record_size))
+            ok = 0;
     }
     for (const JournalEntry &e : entries) {
         if (e.kind != 'G' || e.file >= journal_max_files || !j->files[e.file]) continue;
@@ -327,7 +314,7 @@ int journal_play_back(const std::vector<JournalEntry> &entries, const char *cons
     }
     for (const JournalEntry &e : entries)
         if (ok && e.kind == 'R' &&
-            !pwrite_all(fds[e.file], e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * record_sizes[e.file]))
+            !file_write_all(fds[e.file], e.bytes.data(), e.bytes.size(), 7 + (off_t)e.value * record_sizes[e.file]))
             ok = 0;
     for (const JournalEntry &e : entries)
         if (ok && e.kind == 'G' &&
