@@ -20,13 +20,6 @@
 
 namespace {
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_file(const std::string &path, const std::string &text, mode_t mode = 0644) {
     { std::ofstream(path, std::ios::binary) << text; }
     chmod(path.c_str(), mode);

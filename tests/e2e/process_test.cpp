@@ -11,16 +11,7 @@
 
 #include "support/e2e_support.h"
 
-namespace {
-
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(Process, HelpAndVersion) {
     RunResult help = run_numbra("", {"--help"});

@@ -26,13 +26,6 @@ const char insert[] = "\x1b[2~", f1[] = "\x1bOP";
 
 long now_ms() { return pty_now_ms(); }
 
-std::string read_file(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void write_file(const std::string &path, const std::string &text, mode_t mode) {
     std::ofstream(path, std::ios::binary) << text;
     chmod(path.c_str(), mode);

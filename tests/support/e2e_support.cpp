@@ -295,3 +295,10 @@ std::string output_of(const std::string &command, int *status) {
 // terminal (a pseudo-terminal, tmux) never reads or writes the history file
 // in the user's home. Tests of the history file set their own environment.
 static const bool history_file_off = [] { return setenv("NUMBRA_HISTORY", "", 1) == 0; }();
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}

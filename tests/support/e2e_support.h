@@ -70,6 +70,9 @@ std::string new_temp_dir();
 void remove_temp_dir(const std::string &dir);
 bool path_exists(const std::string &path);
 
+// The whole content of a file, "" when it cannot be read.
+std::string read_file(const std::string &path);
+
 // Runs a shell command; returns what it wrote to standard output and
 // standard error, with its exit status in *status.
 std::string output_of(const std::string &command, int *status);
