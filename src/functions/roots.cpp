@@ -18,17 +18,20 @@ void work_halve(int source) {
     work_clear(2);
     W2.exponent = s.exponent;
     W2.sign = s.sign;
-    W2.count = (int16_t)(s.count + 1);
-    // S x 5 shifted one place right: digit i of S lands on positions i and
-    // i + 1. Position i + 1 holds at most the carry 4 from digit i + 1, so the
-    // sum stays below 50 and its tens go to the still empty position i.
-    for (int i = s.count - 1; i >= 0; i--) {
-        int v = W2.digits[i + 1] + 5 * s.digits[i];
-        if (v > 9) {
-            W2.digits[i] = (int16_t)(v / 10);
-            v %= 10;
-        }
-        W2.digits[i + 1] = (int16_t)v;
+    const int n = s.count;
+    W2.count = (int16_t)(n + 1);
+    // S x 5 shifted one place right. Digit s_i gives 5 s_i = 10 floor(s_i / 2)
+    // + 5 (s_i mod 2): its tens land on position i, its units on i + 1. So
+    // position p receives 5 (s_(p-1) mod 2) + floor(s_p / 2) <= 5 + 4 = 9,
+    // a digit with no carry to pass on, and every position is formed on its
+    // own: the digits are those of a schoolbook multiplication by 5 carried
+    // from the right.
+    if (n > 0) {
+        const int16_t *d = s.digits;
+        int16_t *h = W2.digits;
+        h[0] = (int16_t)(d[0] >> 1);
+        for (int i = 1; i < n; i++) h[i] = (int16_t)(5 * (d[i - 1] & 1) + (d[i] >> 1));
+        h[n] = (int16_t)(5 * (d[n - 1] & 1));
     }
     // The exponent is unchanged, so this cannot overflow.
     if (W2.digits[0] == 0 || W2.count > work_digits) (void)work_normalize(2);
