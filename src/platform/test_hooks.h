@@ -18,3 +18,8 @@ extern int64_t interrupt_work_budget;
 // The saved-block allocation after this many successful ones fails, as if
 // the heap were exhausted; negative never.
 extern int saved_block_fail_after;
+
+// 1: the square root divides at every Newton step, its plain path, instead
+// of forming the full-length quotients from the square of the iterate; 0
+// (the default) otherwise. Tests compare the two paths with it.
+extern int sqrt_plain_steps;
