@@ -235,6 +235,39 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     assert(carry == 0);
 }
 
+// The products x_a x_b with a < b once each, in blocks of four rows a = i ..
+// i + 3 against x from i + 4 on (through a copy of x whose limbs before that
+// are zeroed as the blocks go, so that the sweep's padding reads zeros), the
+// six products within each block and the rows past the last block one at a
+// time; then each column doubled and the squares x_a^2 added. A column ends
+// as the full product's column, below lx 10^16 < 2^64, and so does every
+// partial sum before it.
+void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
+    assert(lx >= 1 && lx <= max_limbs);
+    uint64_t acc[2 * max_limbs];
+    std::memset(acc, 0, (size_t)(2 * lx) * sizeof acc[0]);
+    PaddedLimbs padded(x, lx);
+    uint32_t *y = padded.limbs + 3;
+    int i = 0;
+    for (; i + 4 <= lx; i += 4) {
+        y[i + 1] = y[i + 2] = y[i + 3] = 0;
+        if (lx - i - 4 > 0) multiply_rows(acc + 2 * i + 4, y + i + 4, lx - i - 4, x + i, 4);
+        for (int a = i; a < i + 3; a++)
+            for (int b = a + 1; b < i + 4; b++) acc[a + b] += (uint64_t)x[a] * x[b];
+    }
+    for (; i < lx; i++)
+        for (int b = i + 1; b < lx; b++) acc[i + b] += (uint64_t)x[i] * x[b];
+    for (int k = 0; k < 2 * lx; k++) acc[k] *= 2;
+    for (int a = 0; a < lx; a++) acc[2 * a] += (uint64_t)x[a] * x[a];
+    uint64_t carry = 0;
+    for (int k = 0; k < 2 * lx; k++) {
+        uint64_t t = acc[k] + carry;
+        carry = t / limb_base;
+        p[k] = (uint32_t)(t - carry * limb_base);
+    }
+    assert(carry == 0);
+}
+
 // Short product. The columns below k0 add up to
 //   L = sum over i + j < k0 of x_i y_j 10^(8(i + j)) < m 10^16 10^(8 k0 - 8) beta / (beta - 1)
 //     < (m + 1) 10^(8 (k0 + 1)),

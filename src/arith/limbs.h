@@ -34,6 +34,10 @@ int limbs_digit_count(const uint32_t *limbs, int limb_count);
 // p[0 .. lx + ly) = x * y exactly (lx, ly >= 1, each at most max_limbs).
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p);
 
+// p[0 .. 2 lx) = x^2 exactly (1 <= lx <= max_limbs), as limbs_multiply(x,
+// lx, x, lx, p) gives it, with each product of two different limbs formed once.
+void limbs_square(const uint32_t *x, int lx, uint32_t *p);
+
 // The leading `keep` digits of the total-digit form of x * y, written to
 // digits[0 .. keep) as limbs_to_leading_digits would write them from the
 // exact product, where keep = min(total, f + kept_after_first) and f is the

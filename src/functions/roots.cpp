@@ -70,13 +70,14 @@ static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
     return greater(a->exponent, a->digits, b->exponent, b->digits);
 }
 
-// a[0 .. n) -= b[0 .. n) on limbs, a >= b.
+// a[0 .. n) -= b[0 .. n) on limbs, a >= b; the borrow taken by arithmetic,
+// not by a branch that random limbs would mispredict.
 static void limbs_subtract_in_place(uint32_t *a, const uint32_t *b, int n) {
-    uint32_t borrow = 0;
+    int64_t borrow = 0;
     for (int i = 0; i < n; i++) {
-        uint32_t t = b[i] + borrow;
-        borrow = a[i] < t;
-        a[i] = borrow ? a[i] + limb_base - t : a[i] - t;
+        int64_t t = (int64_t)a[i] - b[i] - borrow;
+        borrow = (int64_t)((uint64_t)t >> 63);
+        a[i] = (uint32_t)(t + (-borrow & (int64_t)limb_base));
     }
 }
 
@@ -86,7 +87,7 @@ static uint32_t limbs_add_in_place(uint32_t *a, int n, const uint32_t *b, int m)
     for (int i = 0; i < n; i++) {
         uint32_t t = a[i] + (i < m ? b[i] : 0) + carry;
         carry = t >= limb_base;
-        a[i] = carry ? t - limb_base : t;
+        a[i] = t - (limb_base & (0u - carry));
     }
     return carry;
 }
@@ -122,7 +123,7 @@ static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int1
     uint32_t big[2 * max_limbs + 1], root[max_limbs], square[2 * max_limbs + 1], q[2 * max_limbs + 1];
     const int lx = limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, big);
     const int lg = limbs_from_padded_digits(g.digits, g.count, n, root);
-    limbs_multiply(root, lg, root, lg, square);
+    limbs_square(root, lg, square);
     // |R| into `big`, the longer of X' and G^2 padded with zero limbs.
     int lr = lx > 2 * lg ? lx : 2 * lg;
     if (lr < lg + 1) lr = lg + 1;

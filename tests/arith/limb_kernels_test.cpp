@@ -539,3 +539,23 @@ TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
         }
     }
 }
+
+// The square against the general product, for every length up to max_limbs:
+// seeded random limbs, all 99999999 (the largest columns), and runs of zeros.
+TEST(LimbKernels, SquareMatchesTheProduct) {
+    std::mt19937_64 rng(17320508);
+    int failures = 0;
+    for (int c = 0; c < 3 * max_limbs && failures < 5; c++) {
+        const int lx = 1 + c % max_limbs, shape = c / max_limbs;
+        std::vector<uint32_t> x(lx);
+        for (uint32_t &limb : x)
+            limb = shape == 1 ? limb_base - 1 : shape == 2 && rng() % 2 ? 0 : (uint32_t)(rng() % limb_base);
+        std::vector<uint32_t> want(2 * lx), got(2 * lx);
+        limbs_multiply(x.data(), lx, x.data(), lx, want.data());
+        limbs_square(x.data(), lx, got.data());
+        if (got != want) {
+            failures++;
+            ADD_FAILURE() << "length " << lx << " shape " << shape;
+        }
+    }
+}
