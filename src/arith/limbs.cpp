@@ -329,13 +329,12 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
 // Four rows of the division's subtraction at once, so that each remainder
 // limb is loaded and stored once for four products:
 //   w[c] -= q0 v[c] + q1 v[c - 1] + q2 v[c - 2] + q3 v[c - 3]
-// for 0 <= c < n + 3, reading v[-3 .. n + 2] (zero outside 0 .. n - 1): row
-// r is q_r v shifted r limbs up. Signed 64-bit limbs whose borrows are
-// settled later.
+// for 0 <= c < columns, reading v[-3 .. columns - 1]: row r is q_r v shifted
+// r limbs up. Signed 64-bit limbs whose borrows are settled later.
 LIMB_SWEEP static void multiply_subtract4(int64_t *__restrict w, const int32_t *__restrict v,
-                                          const int32_t *__restrict q, int n) {
+                                          const int32_t *__restrict q, int columns) {
     const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
-    for (int c = 0; c < n + 3; c++)
+    for (int c = 0; c < columns; c++)
         w[c] -= (int64_t)q0 * v[c] + (int64_t)q1 * v[c - 1] + (int64_t)q2 * v[c - 2] + (int64_t)q3 * v[c - 3];
 }
 
@@ -443,7 +442,7 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
         divide_by_limb(u, lu, v[0], q);
         return;
     }
-    constexpr int below = 6;  // zero limbs kept under w[0] and under v[0]
+    constexpr int below = 10;  // zero limbs kept under w[0] and under v[0]
     int64_t w_limbs[below + 2 * max_limbs + 1];
     int32_t v_limbs[below + max_limbs + 3];
     int64_t qs[2 * max_limbs];
@@ -459,36 +458,66 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     const double inverse = 1.0 / (((double)vs[lv - 1] * beta + (double)vs[lv - 2]) * beta + (double)vs[lv - 3]);
     constexpr double round_bias = 6755399441055744.0;  // 1.5 x 2^52
     const int64_t bias_bits = std::bit_cast<int64_t>(round_bias);
-    for (int j = lu - lv; j >= 0; j -= 4) {
-        // win[k] is w[j + lv - 6 + k]; the estimate of row r (position j - r)
-        // reads win[6 - r] down to win[3 - r].
-        int64_t win[7];
-        for (int k = 0; k < 7; k++) win[k] = j + lv - 6 + k >= 0 ? w[j + lv - 6 + k] : 0;
-        int32_t rows[4];  // rows[3 - r] = q_(j - r), lowest position first
-        for (int r = 0; r < 4; r++) {
-            if (j - r < 0) {
-                rows[3 - r] = 0;
-                continue;
-            }
-            const int t = 6 - r;
-            const int64_t a = win[t] * (int64_t)limb_base + win[t - 1];
-            const double c = ((double)a * beta2 + ((double)win[t - 2] * beta + (double)win[t - 3])) * inverse;
-            assert(c > -0.5 * beta - 3001.0 && c < beta + 1.0);
-            const int32_t qj = (int32_t)(std::bit_cast<int64_t>(c + round_bias) - bias_bits);
-            rows[3 - r] = qj;
-            qs[j - r] = qj;
-            // The row in the window: position j + lv - 6 + k gets v's limb
-            // lv - 6 + r + k (zero below v[0]); then the fold.
-            for (int k = 0; k < t - 1; k++) win[k] -= (int64_t)qj * vs[lv - 6 + r + k];
-            win[t - 1] = a - (int64_t)qj * vs[lv - 1];
-        }
-        multiply_subtract4(w + j - 3, vs, rows, lv);
+    const int columns = lv + 3;
+    auto fold = [&](int j) {  // the folds of the block whose top row is at j, top first
         for (int r = 0; r < 4 && j - r >= 0; r++) {
             const int top = j - r + lv;
             w[top - 1] += w[top] * (int64_t)limb_base;
             w[top] = 0;
         }
+    };
+    // The block at j: rows j, j - 1, j - 2, j - 3. win[k] is the limb at
+    // position j + lv - 6 + k with the rows of every block above applied, the
+    // estimate of row r reading win[6 - r] down to win[3 - r]. The sweep of
+    // the block above (`pending`, top row at pending_j) runs in four pieces,
+    // its highest columns first, between this block's estimates, which need
+    // nothing from it: the window has those rows already.
+    int32_t rows[4], pending[4] = {};  // q of the rows, the lowest position first
+    int pending_j = -1;
+    int j = lu - lv;
+    int64_t win[7];
+    for (int k = 0; k < 7; k++) win[k] = w[j + lv - 6 + k];
+    for (;;) {
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; r++) {
+            if (j - r >= 0) {
+                const int t = 6 - r;
+                const int64_t a = win[t] * (int64_t)limb_base + win[t - 1];
+                const double c = ((double)a * beta2 + ((double)win[t - 2] * beta + (double)win[t - 3])) * inverse;
+                assert(c > -0.5 * beta - 3001.0 && c < beta + 1.0);
+                const int32_t qj = (int32_t)(std::bit_cast<int64_t>(c + round_bias) - bias_bits);
+                rows[3 - r] = qj;
+                qs[j - r] = qj;
+                // The row in the window: position j + lv - 6 + k gets v's limb
+                // lv - 6 + r + k (zero below v[0]); then the fold.
+#pragma GCC unroll 6
+                for (int k = 0; k < t - 1; k++) win[k] -= (int64_t)qj * vs[lv - 6 + r + k];
+                win[t - 1] = a - (int64_t)qj * vs[lv - 1];
+            } else {
+                rows[3 - r] = 0;
+            }
+            if (pending_j >= 0) {
+                const int c0 = columns - (r + 1) * columns / 4, c1 = columns - r * columns / 4;
+                multiply_subtract4(w + pending_j - 3 + c0, vs + c0, pending, c1 - c0);
+            }
+        }
+        if (pending_j >= 0) fold(pending_j);
+        std::memcpy(pending, rows, sizeof rows);
+        pending_j = j;
+        j -= 4;
+        if (j < 0) break;
+        // The next window: its top three limbs are this one's bottom three;
+        // the four below come from w, which now holds every block above this
+        // one, less this block's rows (v's limbs lv - 10 + k + r).
+        win[4] = win[0], win[5] = win[1], win[6] = win[2];
+        for (int k = 0; k < 4; k++) {
+            int64_t x = w[j + lv - 6 + k];
+            for (int r = 0; r < 4; r++) x -= (int64_t)pending[3 - r] * vs[lv - 10 + k + r];
+            win[k] = x;
+        }
     }
+    multiply_subtract4(w + pending_j - 3, vs, pending, columns);
+    fold(pending_j);
     // Settle the remainder's borrows; c is the part above its lv limbs.
     int64_t c = 0;
     for (int i = 0; i < lv; i++) {
