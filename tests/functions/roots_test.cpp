@@ -15,6 +15,7 @@
 #include "functions/roots.h"
 #include "platform/test_hooks.h"
 #include "support/calculator_fixture.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -224,6 +225,7 @@ WorkRegister halve_by_digit_loop(const WorkRegister &s) {
 }
 
 TEST_F(Roots, HalvingMatchesTheCarryingDigitLoop) {
+    PrecisionGuard keep;
     std::mt19937 rng(2718);
     for (int c = 0; c < 400; c++) {
         const int p = c % 3 == 0 ? 1075 : 3 + (int)(rng() % 1073);
@@ -247,7 +249,6 @@ TEST_F(Roots, HalvingMatchesTheCarryingDigitLoop) {
         ASSERT_EQ(register_form(2), want) << "case " << c << " precision " << p;
         ASSERT_TRUE(work_is_normal(2)) << "case " << c;
     }
-    set_precision(18);
 }
 
 // The digits of the product of two digit strings, by the schoolbook method.
@@ -280,12 +281,11 @@ struct Root {
 };
 
 Root root_of(const std::string &digits, int32_t exponent, int plain) {
-    sqrt_plain_steps = plain;
+    ScopedValue path(sqrt_plain_steps, plain);
     set_register(0, digits, exponent);
     work_clear(1);
     work_clear(2);
     EXPECT_EQ(work_sqrt(), 1);
-    sqrt_plain_steps = 0;
     return {register_form(2), sqrt_ended_alternating};
 }
 
@@ -296,6 +296,7 @@ Root root_of(const std::string &digits, int32_t exponent, int plain) {
 // neighbours one unit away in the last place, 1 - 10^-k and 1 + 10^-k,
 // 1E-7 and the extreme exponents, some longer than the working length.
 TEST_F(Roots, SquareRootMatchesThePlainPath) {
+    PrecisionGuard keep;
     std::mt19937 rng(1414);
     auto random_digits = [&](int n) {
         std::string d(n, '0');
@@ -363,7 +364,6 @@ TEST_F(Roots, SquareRootMatchesThePlainPath) {
     }
     // The shortcut is taken, mostly: at least one full-length step a root.
     EXPECT_GT(squared, cases) << squared << " of " << cases;
-    set_precision(18);
 }
 
 TEST_F(Roots, Reciprocal) {
