@@ -27,13 +27,15 @@ static inline void sixteen_digits_in(const int16_t *d, uint32_t out[2]) {
 }
 
 // Two limbs to their sixteen digits, the first limb's eight first: each limb
-// split into two four-digit halves, those into two-digit quarters (x / 100
-// as x * 5243 >> 19, exact below 43699) and those into digits (t / 10 as
+// split into two four-digit halves (v / 10000 as v * 3518437209 >> 45, exact
+// for every 32-bit v), those into two-digit quarters (x / 100 as
+// x * 5243 >> 19, exact below 43699) and those into digits (t / 10 as
 // t * 6554 >> 16, exact below 100).
 static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *d) {
-    uint32_t h0 = first / 10000, h1 = second / 10000;
-    __m128i x =
-        _mm_setr_epi16((short)h0, (short)(first - h0 * 10000), (short)h1, (short)(second - h1 * 10000), 0, 0, 0, 0);
+    __m128i v = _mm_unpacklo_epi64(_mm_cvtsi32_si128((int)first), _mm_cvtsi32_si128((int)second));
+    __m128i hi = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32((int)3518437209u)), 45);
+    __m128i lo = _mm_sub_epi32(v, _mm_mul_epu32(hi, _mm_set1_epi32(10000)));
+    __m128i x = _mm_packs_epi32(_mm_or_si128(hi, _mm_slli_epi64(lo, 32)), _mm_setzero_si128());
     __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);
     __m128i r = _mm_sub_epi16(x, _mm_mullo_epi16(q, _mm_set1_epi16(100)));
     __m128i t = _mm_unpacklo_epi16(q, r);  // eight two-digit values in order
@@ -127,33 +129,62 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
     if (pos > 0) std::memset(digits, 0, (size_t)pos * sizeof digits[0]);
 }
 
-void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
-    assert(keep <= count);
-    if (keep <= 0) return;
-    // Position i of the count-digit form holds the digit of weight
-    // 10^(count - 1 - i); limb k's first digit stands at position
-    // count - 8 k - 8.
-    int high = (count - 1) / limb_digits, low = (count - keep) / limb_digits;
-    for (int k = high; k >= low; k--) {
-        int first = count - limb_digits * k - limb_digits;
-        uint32_t v = k < limb_count ? limbs[k] : 0;
+// Positions from .. to - 1 of the count-digit form of limbs[0 .. limb_count)
+// to out[0 .. to - from): whole limbs (two at a time where the vector path
+// has them) straight into place, the limbs cut by either end through a
+// scratch copy of their eight digits. Limbs past limb_count count as zero.
+static constexpr int short_range = 64;
+
+void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int from, int to, int16_t *out) {
+    assert(0 <= from && to <= count);
+    // Position p belongs to limb (count - 1 - p) / 8, whose first digit
+    // stands at position count - 8 k - 8 (negative for a short top limb).
+    auto limb = [&](int k) { return k >= 0 && k < limb_count ? limbs[k] : 0u; };
+    if (to - from <= short_range) {
+        // A short range: every limb it touches into scratch, two at a time,
+        // and the range copied out of it.
+        if (from >= to) return;
+        int k_high = (count - 1 - from) / limb_digits, k_low = (count - to) / limb_digits;
+        int16_t scratch[short_range + 3 * limb_digits];
+        int16_t *d = scratch;
+        int k = k_high;
 #if NUMBRA_SSE2
-        // Limbs k and k - 1 together when both lie wholly among the kept positions.
-        if (k - 1 >= low && first >= 0 && first + 2 * limb_digits <= keep && k < limb_count) {
-            sixteen_digits_out(v, limbs[k - 1], digits + first);
-            k--;
+        for (; k >= k_low; k -= 2, d += 2 * limb_digits) sixteen_digits_out(limb(k), limb(k - 1), d);
+#else
+        for (; k >= k_low; k--, d += limb_digits) limb_digits_out(limb(k), d);
+#endif
+        const int16_t *s = scratch + (from - (count - limb_digits * k_high - limb_digits));
+        for (int i = 0; i < to - from; i++) out[i] = s[i];
+        return;
+    }
+    int p = from;
+    while (p < to) {
+        int k = (count - 1 - p) / limb_digits;
+        int first = count - limb_digits * k - limb_digits;
+#if NUMBRA_SSE2
+        if (first == p && k >= 1 && p + 2 * limb_digits <= to) {
+            sixteen_digits_out(limb(k), limb(k - 1), out + (p - from));
+            p += 2 * limb_digits;
             continue;
         }
 #endif
-        if (first >= 0 && first + limb_digits <= keep) {
-            limb_digits_out(v, digits + first);
+        if (first == p && p + limb_digits <= to) {
+            limb_digits_out(limb(k), out + (p - from));
+            p += limb_digits;
             continue;
         }
         int16_t d[limb_digits];
-        limb_digits_out(v, d);
-        int from = first < 0 ? -first : 0, to = first + limb_digits > keep ? keep - first : limb_digits;
-        if (from < to) std::memcpy(digits + first + from, d + from, (size_t)(to - from) * sizeof d[0]);
+        limb_digits_out(limb(k), d);
+        int stop = first + limb_digits < to ? first + limb_digits : to;
+        for (int i = p; i < stop; i++) out[i - from] = d[i - first];
+        p = stop;
     }
+}
+
+void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
+    assert(keep <= count);
+    if (keep <= 0) return;
+    limbs_to_digit_range(limbs, limb_count, count, 0, keep, digits);
     for (int k = (count + limb_digits - 1) / limb_digits; k < limb_count; k++) assert(limbs[k] == 0);
 }
 
@@ -244,7 +275,7 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
 // of that interval differs from H in the leading digits kept (no carry can
 // reach them and the digit count stays), those digits are exact.
 int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
-                           int kept_after_first, int16_t *digits) {
+                           int kept_after_first, int16_t *digits, int *leading_zeros) {
     assert(k0 >= 1 && lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
     if (lx > ly) {
         const uint32_t *t = x;
@@ -290,7 +321,8 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     uint32_t ten_r = 1;
     for (int i = 0; i < r; i++) ten_r *= 10;
     if ((h[q] % ten_r) + c >= ten_r) return 0;
-    limbs_to_leading_digits(h, lp, digits, total, keep);
+    limbs_to_digit_range(h, lp, total, first, keep, digits);
+    *leading_zeros = first;
     return 1;
 }
 
