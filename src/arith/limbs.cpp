@@ -157,28 +157,29 @@ void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int 
         for (int i = 0; i < to - from; i++) out[i] = s[i];
         return;
     }
-    int p = from;
-    while (p < to) {
-        int k = (count - 1 - p) / limb_digits;
-        int first = count - limb_digits * k - limb_digits;
-#if NUMBRA_SSE2
-        if (first == p && k >= 1 && p + 2 * limb_digits <= to) {
-            sixteen_digits_out(limb(k), limb(k - 1), out + (p - from));
-            p += 2 * limb_digits;
-            continue;
-        }
-#endif
-        if (first == p && p + limb_digits <= to) {
-            limb_digits_out(limb(k), out + (p - from));
-            p += limb_digits;
-            continue;
-        }
+    // A limb cut by the range's start, then whole limbs, then one cut by its end.
+    auto part = [&](int k, int first, int p, int stop) {
         int16_t d[limb_digits];
         limb_digits_out(limb(k), d);
-        int stop = first + limb_digits < to ? first + limb_digits : to;
         for (int i = p; i < stop; i++) out[i - from] = d[i - first];
+    };
+    int p = from;
+    int k = (count - 1 - p) / limb_digits;
+    int first = count - limb_digits * k - limb_digits;
+    if (first != p) {
+        int stop = first + limb_digits < to ? first + limb_digits : to;
+        part(k, first, p, stop);
         p = stop;
+        k--;
     }
+    int16_t *d = out + (p - from);
+    int whole = (to - p) / limb_digits;
+#if NUMBRA_SSE2
+    for (; whole >= 2; whole -= 2, k -= 2, d += 2 * limb_digits) sixteen_digits_out(limb(k), limb(k - 1), d);
+#endif
+    for (; whole >= 1; whole--, k--, d += limb_digits) limb_digits_out(limb(k), d);
+    p = to - (to - p) % limb_digits;
+    if (p < to) part(k, p, p, to);
 }
 
 void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
