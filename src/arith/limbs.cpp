@@ -46,16 +46,84 @@ static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *
 }
 #endif
 
+#if NUMBRA_AVX2_CONVERSIONS
+#include <immintrin.h>
+
+#include "platform/test_hooks.h"
+
+// Thirty-two digits (most significant first) to their four limbs, least
+// significant first, by the same pairwise multiply-adds as sixteen_digits_in.
+// The 256-bit packs work within each 128-bit half, so after the two packs
+// the halves hold the limbs (d0-7, d16-23, .., ..) and (d8-15, d24-31, ..),
+// and one permutation puts them in order.
+__attribute__((target("avx2"))) static void digits_to_limbs_avx2(const int16_t *digits, int end, uint32_t *limbs,
+                                                                 int *k_out, int *end_out) {
+    const __m256i w10 = _mm256_set1_epi32(0x0001000a);
+    const __m256i w100 = _mm256_set1_epi32(0x00010064);
+    const __m256i w10000 = _mm256_set1_epi32(0x00012710);
+    const __m256i order = _mm256_setr_epi32(5, 1, 4, 0, 5, 1, 4, 0);
+    int k = 0;
+    for (; end >= 4 * limb_digits; k += 4, end -= 4 * limb_digits) {
+        const int16_t *d = digits + end - 4 * limb_digits;
+        __m256i a = _mm256_madd_epi16(_mm256_loadu_si256((const __m256i *)d), w10);
+        __m256i b = _mm256_madd_epi16(_mm256_loadu_si256((const __m256i *)(d + 16)), w10);
+        __m256i c = _mm256_madd_epi16(_mm256_packs_epi32(a, b), w100);
+        __m256i e = _mm256_madd_epi16(_mm256_packs_epi32(c, c), w10000);
+        _mm_storeu_si128((__m128i *)(limbs + k), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(e, order)));
+    }
+    *k_out = k;
+    *end_out = end;
+}
+
+// Four limbs to their thirty-two digits, the most significant limb's (the
+// last in memory) first: the split of sixteen_digits_out on four lanes, the
+// two 128-bit halves holding the two most and the two least significant
+// limbs, put in order by the final permutations.
+__attribute__((target("avx2"))) static void limbs_to_digits_avx2(const uint32_t *limbs, int16_t *d) {
+    __m128i four = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)limbs), 0x1b);  // most significant first
+    __m256i v = _mm256_cvtepu32_epi64(four);
+    __m256i hi = _mm256_srli_epi64(_mm256_mul_epu32(v, _mm256_set1_epi32((int)3518437209u)), 45);
+    __m256i lo = _mm256_sub_epi32(v, _mm256_mul_epu32(hi, _mm256_set1_epi32(10000)));
+    __m256i t = _mm256_or_si256(hi, _mm256_slli_epi64(lo, 32));
+    __m256i x = _mm256_packs_epi32(t, t);
+    __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(5243)), 3);
+    __m256i r = _mm256_sub_epi16(x, _mm256_mullo_epi16(q, _mm256_set1_epi16(100)));
+    __m256i pairs = _mm256_unpacklo_epi16(q, r);
+    __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
+    __m256i units = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
+    __m256i first = _mm256_unpacklo_epi16(tens, units), second = _mm256_unpackhi_epi16(tens, units);
+    _mm256_storeu_si256((__m256i *)d, _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256((__m256i *)(d + 16), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+static bool use_avx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has && !limb_conversions_avoid_avx2;
+}
+#endif
+
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     int n = (count + limb_digits - 1) / limb_digits;
     int end = count;
     int k = 0;
+#if NUMBRA_AVX2_CONVERSIONS
+    if (end >= 4 * limb_digits && use_avx2()) digits_to_limbs_avx2(digits, end, limbs, &k, &end);
+#endif
 #if NUMBRA_SSE2
     for (; end >= 2 * limb_digits; k += 2, end -= 2 * limb_digits) {
         uint32_t pair[2];
         sixteen_digits_in(digits + end - 2 * limb_digits, pair);
         limbs[k] = pair[1];
         limbs[k + 1] = pair[0];
+    }
+    if (end > 0) {  // the leading end - 1 ... 15 digits, behind zeros to sixteen
+        int16_t head[2 * limb_digits] = {};
+        for (int i = 0; i < end; i++) head[2 * limb_digits - end + i] = digits[i];
+        uint32_t pair[2];
+        sixteen_digits_in(head, pair);
+        limbs[k++] = pair[1];
+        if (end > limb_digits) limbs[k++] = pair[0];
+        return n;
     }
 #endif
     for (; end >= limb_digits; k++, end -= limb_digits) {
@@ -107,6 +175,13 @@ static void limb_digits_out(uint32_t v, int16_t *d) {
 void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count) {
     int pos = count;
     int k = 0;
+#if NUMBRA_AVX2_CONVERSIONS
+    if (use_avx2())
+        for (; k + 3 < limb_count && pos >= 4 * limb_digits; k += 4) {
+            pos -= 4 * limb_digits;
+            limbs_to_digits_avx2(limbs + k, digits + pos);
+        }
+#endif
 #if NUMBRA_SSE2
     for (; k + 1 < limb_count && pos >= 2 * limb_digits; k += 2) {
         pos -= 2 * limb_digits;
@@ -174,6 +249,13 @@ void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int 
     }
     int16_t *d = out + (p - from);
     int whole = (to - p) / limb_digits;
+#if NUMBRA_AVX2_CONVERSIONS
+    // Four limbs k - 3 .. k at a time while all four lie below limb_count.
+    if (whole >= 4 && use_avx2()) {
+        for (; whole >= 4 && k - 3 >= 0 && k < limb_count; whole -= 4, k -= 4, d += 4 * limb_digits)
+            limbs_to_digits_avx2(limbs + k - 3, d);
+    }
+#endif
 #if NUMBRA_SSE2
     for (; whole >= 2; whole -= 2, k -= 2, d += 2 * limb_digits) sixteen_digits_out(limb(k), limb(k - 1), d);
 #endif
@@ -257,8 +339,12 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     // reaches column lx + ly - 2.
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
-    const PaddedLimbs padded(y, ly);
-    multiply_rows(acc, padded.get(), ly, x, lx);
+    if (ly < 8) {
+        multiply_rows(acc, y, ly, x, lx);  // the plain double loop, which reads no padding
+    } else {
+        const PaddedLimbs padded(y, ly);
+        multiply_rows(acc, padded.get(), ly, x, lx);
+    }
     uint64_t carry = 0;
     for (int k = 0; k < lx + ly; k++) {
         uint64_t t = acc[k] + carry;

@@ -3,8 +3,8 @@
 // nines and zeros) of every length 0 .. 2173 at every alignment of the
 // source and destination within a word buffer; every range of positions
 // written out of a limb integer, with guard words around the destination
-// that must stay as they were. The vector paths and their scalar twins
-// (the portable build) are each checked against the same references.
+// that must stay as they were. The AVX2 and SSE2 paths and their scalar
+// twins (the portable build) are each checked against the same references.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +13,8 @@
 
 #include "arith/limbs.h"
 #include "arith/number.h"
+#include "platform/test_hooks.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ std::vector<int16_t> random_digits(std::mt19937 &rng, int n) {
 constexpr int16_t guard = 0x5a5a;
 constexpr int margin = 24;
 
-TEST(LimbConversions, DigitsToLimbsAtEveryLengthAndAlignment) {
+void digits_to_limbs_at_every_length() {
     std::mt19937 rng(20261224);
     std::vector<int16_t> buffer(max_buffer_digits + 8);
     for (int n = 0; n <= max_buffer_digits; n++) {
@@ -78,7 +80,7 @@ TEST(LimbConversions, DigitsToLimbsAtEveryLengthAndAlignment) {
     }
 }
 
-TEST(LimbConversions, LimbsToDigitsAtEveryLengthAndAlignment) {
+void limbs_to_digits_at_every_length() {
     std::mt19937 rng(1075);
     std::vector<int16_t> out(max_buffer_digits + 2 * margin + 8);
     for (int count = 0; count <= max_buffer_digits; count++) {
@@ -115,6 +117,24 @@ TEST(LimbConversions, LimbsToDigitsAtEveryLengthAndAlignment) {
                 ASSERT_EQ(at[i], i >= 0 && i < to - from ? want[(size_t)(from + i)] : guard)
                     << "count " << count << " range " << from << " .. " << to << " word " << i;
         }
+    }
+}
+
+// Each with the AVX2 loops where the processor has them, then with the SSE2
+// ones they replace.
+TEST(LimbConversions, DigitsToLimbsAtEveryLengthAndAlignment) {
+    for (bool avoid : {false, true}) {
+        ScopedValue hook(limb_conversions_avoid_avx2, avoid);
+        SCOPED_TRACE(avoid ? "without AVX2" : "with AVX2 where present");
+        digits_to_limbs_at_every_length();
+    }
+}
+
+TEST(LimbConversions, LimbsToDigitsAtEveryLengthAndAlignment) {
+    for (bool avoid : {false, true}) {
+        ScopedValue hook(limb_conversions_avoid_avx2, avoid);
+        SCOPED_TRACE(avoid ? "without AVX2" : "with AVX2 where present");
+        limbs_to_digits_at_every_length();
     }
 }
 
