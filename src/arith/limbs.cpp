@@ -116,15 +116,6 @@ int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
         limbs[k] = pair[1];
         limbs[k + 1] = pair[0];
     }
-    if (end > 0) {  // the leading end - 1 ... 15 digits, behind zeros to sixteen
-        int16_t head[2 * limb_digits] = {};
-        for (int i = 0; i < end; i++) head[2 * limb_digits - end + i] = digits[i];
-        uint32_t pair[2];
-        sixteen_digits_in(head, pair);
-        limbs[k++] = pair[1];
-        if (end > limb_digits) limbs[k++] = pair[0];
-        return n;
-    }
 #endif
     for (; end >= limb_digits; k++, end -= limb_digits) {
         const int16_t *d = digits + end - limb_digits;
@@ -208,6 +199,20 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
 // to out[0 .. to - from): whole limbs (two at a time where the vector path
 // has them) straight into place, the limbs cut by either end through a
 // scratch copy of their eight digits. Limbs past limb_count count as zero.
+// out[0 .. n) = s[0 .. n) for the short copies out of a scratch buffer:
+// four words a move, kept a loop (the barrier stops the compiler from
+// making it a string instruction, whose start-up costs more than the copy).
+static inline void copy_words(int16_t *out, const int16_t *s, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, s + i, sizeof v);
+        std::memcpy(out + i, &v, sizeof v);
+        __asm__ volatile("" ::: "memory");
+    }
+    for (; i < n; i++) out[i] = s[i];
+}
+
 static constexpr int short_range = 64;
 
 void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int from, int to, int16_t *out) {
@@ -229,7 +234,7 @@ void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int 
         for (; k >= k_low; k--, d += limb_digits) limb_digits_out(limb(k), d);
 #endif
         const int16_t *s = scratch + (from - (count - limb_digits * k_high - limb_digits));
-        for (int i = 0; i < to - from; i++) out[i] = s[i];
+        copy_words(out, s, to - from);
         return;
     }
     // A limb cut by the range's start, then whole limbs, then one cut by its end.
