@@ -56,8 +56,8 @@ static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *
 // The 256-bit packs work within each 128-bit half, so after the two packs
 // the halves hold the limbs (d0-7, d16-23, .., ..) and (d8-15, d24-31, ..),
 // and one permutation puts them in order.
-__attribute__((target("avx2"))) static void digits_to_limbs_avx2(const int16_t *digits, int end, uint32_t *limbs,
-                                                                 int *k_out, int *end_out) {
+// Returns the number of limbs written, from limbs[0] on, for the last digits.
+__attribute__((target("avx2"))) static int digits_to_limbs_avx2(const int16_t *digits, int end, uint32_t *limbs) {
     const __m256i w10 = _mm256_set1_epi32(0x0001000a);
     const __m256i w100 = _mm256_set1_epi32(0x00010064);
     const __m256i w10000 = _mm256_set1_epi32(0x00012710);
@@ -71,8 +71,7 @@ __attribute__((target("avx2"))) static void digits_to_limbs_avx2(const int16_t *
         __m256i e = _mm256_madd_epi16(_mm256_packs_epi32(c, c), w10000);
         _mm_storeu_si128((__m128i *)(limbs + k), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(e, order)));
     }
-    *k_out = k;
-    *end_out = end;
+    return k;
 }
 
 // Four limbs to their thirty-two digits, the most significant limb's (the
@@ -96,10 +95,11 @@ __attribute__((target("avx2"))) static void limbs_to_digits_avx2(const uint32_t 
     _mm256_storeu_si256((__m256i *)(d + 16), _mm256_permute2x128_si256(first, second, 0x31));
 }
 
-static bool use_avx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && !limb_conversions_avoid_avx2;
-}
+// Read once at start-up; a conversion run before that (none is) would take
+// the SSE2 loops, with the same results.
+static const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+static inline bool use_avx2() { return cpu_has_avx2 && !limb_conversions_avoid_avx2; }
 #endif
 
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
@@ -107,7 +107,10 @@ int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     int end = count;
     int k = 0;
 #if NUMBRA_AVX2_CONVERSIONS
-    if (end >= 4 * limb_digits && use_avx2()) digits_to_limbs_avx2(digits, end, limbs, &k, &end);
+    if (end >= 4 * limb_digits && use_avx2()) {
+        k = digits_to_limbs_avx2(digits, end, limbs);
+        end -= limb_digits * k;
+    }
 #endif
 #if NUMBRA_SSE2
     for (; end >= 2 * limb_digits; k += 2, end -= 2 * limb_digits) {
