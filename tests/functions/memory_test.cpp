@@ -104,7 +104,6 @@ TEST_F(MemoryFailure, EveryPrimitiveFailedInTurnChangesNothing) {
     }
 }
 
-
 // A block given back is kept for the next allocation: it must come out all
 // zeros again, as a fresh calloc block does, whatever its numbers held
 // (full-length ones, ones cut shorter after being longer, integers, zero),
