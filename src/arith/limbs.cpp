@@ -198,10 +198,6 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
     if (pos > 0) std::memset(digits, 0, (size_t)pos * sizeof digits[0]);
 }
 
-// Positions from .. to - 1 of the count-digit form of limbs[0 .. limb_count)
-// to out[0 .. to - from): whole limbs (two at a time where the vector path
-// has them) straight into place, the limbs cut by either end through a
-// scratch copy of their eight digits. Limbs past limb_count count as zero.
 // out[0 .. n) = s[0 .. n) for the short copies out of a scratch buffer:
 // four words a move, kept a loop (the barrier stops the compiler from
 // making it a string instruction, whose start-up costs more than the copy).
@@ -216,8 +212,17 @@ static inline void copy_words(int16_t *out, const int16_t *s, int n) {
     for (; i < n; i++) out[i] = s[i];
 }
 
+// The short range: at most 64 positions touch at most nine limbs, converted
+// in five pairs into the scratch of 88 words.
 static constexpr int short_range = 64;
 
+// Positions from .. to - 1 of the count-digit form of limbs[0 .. limb_count)
+// to out[0 .. to - from). A short range goes through scratch: every limb it
+// touches converted there (two at a time on the vector path), the range
+// copied out. A longer one: the limb cut by its start through an eight-digit
+// scratch, whole limbs straight into place (four or two at a time on the
+// vector paths), the limb cut by its end likewise. Limbs past limb_count
+// count as zero.
 void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int from, int to, int16_t *out) {
     assert(0 <= from && to <= count);
     // Position p belongs to limb (count - 1 - p) / 8, whose first digit

@@ -6,6 +6,17 @@
 
 #include "platform/messages.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A kept block is out of bounds for the address sanitizer until it is handed
+// out again, so a use after release is still reported.
+#define KEPT_BLOCK_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define KEPT_BLOCK_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define KEPT_BLOCK_POISON(p, n) ((void)(p), (void)(n))
+#define KEPT_BLOCK_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 int saved_blocks_live = 0;
 
 // Released blocks are kept for the next allocation instead of going back to
@@ -39,6 +50,7 @@ BlockHeader *take_kept(int n) {
     if (best < 0) return nullptr;
     BlockHeader *h = kept[best];
     kept[best] = kept[--kept_count];
+    KEPT_BLOCK_UNPOISON(numbers_of(h), (size_t)h->capacity * sizeof(SavedNumber));
     return h;
 }
 
@@ -86,5 +98,6 @@ void saved_block_release(SavedNumber *block) {
         s.sign = 0;
         s.count = 0;
     }
+    KEPT_BLOCK_POISON(numbers_of(h), (size_t)h->capacity * sizeof(SavedNumber));
     kept[kept_count++] = h;
 }
