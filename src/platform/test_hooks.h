@@ -19,6 +19,11 @@ extern int64_t interrupt_work_budget;
 // the heap were exhausted; negative never.
 extern int saved_block_fail_after;
 
+// The digit<->limb conversions take their AVX2 loops only while this is
+// false (and the processor has AVX2); a test sets it to check the SSE2
+// loops they stand in for on the same machine.
+extern bool limb_conversions_avoid_avx2;
+
 // 1: the square root divides at every Newton step, its plain path, instead
 // of forming the full-length quotients from the square of the iterate; 0
 // (the default) otherwise. Tests compare the two paths with it.
