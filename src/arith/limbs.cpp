@@ -520,7 +520,8 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
 // from the block's top down: those are copied into a small window, and each
 // estimate subtracts its row from the window and folds the window's top,
 // exactly as the full step does to those limbs. Then one four-row sweep
-// subtracts the block's rows from all of w, and the block's folds follow, top
+// subtracts the block's rows from all of w (while the next block's estimates
+// run, from a window built without it), and the block's folds follow, top
 // first. Integer additions in another order give the same limbs (no partial
 // sum leaves 64 bits: it is bounded by the sum of its terms' magnitudes,
 // which the bounds below keep under 2^63), so every estimate and every limb
@@ -554,11 +555,11 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
 //  - Rounding (u = 2^-53). a is exact in 64 bits; N is formed in double
 //    from X = a B^2, Y = w_{top-2} B and Z = w_{top-3}, each through at most
 //    four roundings: an error below 4.01 u (|X| + |Y| + |Z|)
-//    <= 4.01 u (|N| + 2 M (B + 1)), as |X| <= |N| + |Y| + |Z|. D takes three
+//    <= 4.01 u (|N| + 2 M (B + 1)), as |X| <= |N| + |Y| + |Z|. D takes four
 //    roundings, its reciprocal one and the product with N one more: the
-//    computed c is (N + that error) (1 + phi) / D, |phi| < 5.01 u. With
+//    computed c is (N + that error) (1 + phi) / D, |phi| < 6.01 u. With
 //    |N| / D < 1.01e8 and D >= 1e16,
-//    |c - N / D| < 9.1 u 1.01e8 + 8.1 u 2.8e18 1e8 / 1e16 < 2.6e-5.
+//    |c - N / D| < 10.1 u 1.01e8 + 8.1 u 2.8e18 1e8 / 1e16 < 2.6e-5.
 // So c lies within eps = 3e-5 of t_j. The nearest integer is found by adding
 // 1.5 x 2^52: for |c| < 2^51 the sum's last bit has the weight 1, so the sum
 // is round(c) + 1.5 x 2^52 exactly and its bit pattern exceeds that of
