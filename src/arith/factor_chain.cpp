@@ -241,10 +241,7 @@ LIMB_SWEEP void accumulate_products(uint64_t *__restrict acc, const uint32_t *__
 // x (lx limbs) times F (lF limbs, lF <= max_factor_limbs) exactly; limbs
 // q .. of the product go to out[0 ..] (out may be x), the rest only carry.
 // Returns the length written, leading zeros dropped. Every column is below
-// lF 10^16 < 2^58. The carries are settled in two splits that do not wait
-// on each other: a column a = h 10^8 + l gives v = l + h' (h' from the
-// column below) < 10^8 + 2.6 10^9, and v = u 10^8 + w gives z = w + u' <
-// 10^8 + 27; so only a carry of 0 or 1 runs along the columns.
+// lF 10^16 < 2^58, and a carry below 2^58 / 10^8 + 1: the sums fit 64 bits.
 int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, int q, uint32_t *out) {
     const int rows = (lF + 3) / 4 * 4;
     uint64_t acc[max_limbs + max_factor_limbs + 8];
@@ -252,21 +249,15 @@ int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, in
     std::memset(acc, 0, (size_t)columns * sizeof acc[0]);
     accumulate_products(acc, x, lx, F, rows);
     const int total = lx + lF;
-    uint64_t h_below = 0, u_below = 0, carry = 0;
+    uint64_t carry = 0;
+    for (int k = 0; k < q; k++) carry = (acc[k] + carry) / limb_base;
     int n = 0;
-    for (int k = 0; k < total; k++) {
-        uint64_t a = acc[k];
-        uint64_t h = a / limb_base, l = a - h * limb_base;
-        uint64_t v = l + h_below;
-        uint64_t u = v / limb_base, w = v - u * limb_base;
-        uint64_t z = w + u_below + carry;
-        carry = z >= limb_base;
-        z -= carry * limb_base;
-        h_below = h;
-        u_below = u;
-        if (k >= q) out[n++] = (uint32_t)z;
+    for (int k = q; k < total; k++) {
+        uint64_t t = acc[k] + carry;
+        carry = t / limb_base;
+        out[n++] = (uint32_t)(t - carry * limb_base);
     }
-    assert(h_below == 0 && u_below == 0 && carry == 0);
+    assert(carry == 0);
     for (int k = total; k < columns; k++) assert(acc[k] == 0);
     while (n > 0 && out[n - 1] == 0) n--;
     return n;
