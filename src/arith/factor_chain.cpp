@@ -176,6 +176,48 @@ void walk_multiply(uint32_t *y, int n, uint64_t f) {
     }
 }
 
+// Up to three cutting steps of the walk in one pass. For steps with shifts
+// s_i > 0 adding up to T <= 8 and factors f_i, H = f_1 ... f_n, the chain
+// of those steps on any y >= 0, split as y = u 10^8 + a, is
+//     chain(y) = u H 10^(8 - T) + chain(a)
+// (each step takes u's part along exactly, as in the walk's own argument,
+// since 8 >= every partial sum of the shifts), while
+//     floor(y H / 10^T) = u H 10^(8 - T) + floor(a H / 10^T).
+// So chain(y) = floor(y H / 10^T) - e with e = floor(a H / 10^T) - chain(a),
+// from the low limb a alone: one pass times G = H 10^(8 - T) that drops a
+// limb, less e. e >= 0, and e < 31 by the batch's bound on C (n <= 3 cut
+// steps), below 10^8. Each step's G_i = f_i 10^(8 - s_i) is below 10^9, so
+// f_i < 10^(s_i + 1): chain(a) stays below a 10^i after i steps, every
+// product z G_i below 10^19, and G < 10^(8 + n) <= 10^11.
+constexpr uint64_t max_group_step = 1000000000;  // 10^9
+
+// y = chain(y) mod 10^(8 n) for the steps G_i[0 .. count) (see above);
+// reads y[0 .. n].
+void walk_group(uint32_t *y, int n, uint64_t G, const uint64_t *G_i, int count) {
+    const uint64_t a = y[0];
+    const uint64_t top = a * G / limb_base;  // floor(a H / 10^T)
+    uint64_t z = a;
+    for (int i = 0; i < count; i++) z = z * G_i[i] / limb_base;
+    uint64_t e = top - z;
+    assert(e < 31);
+    uint64_t carry = top;
+    for (int i = 1; i <= n; i++) {
+        uint64_t t = (uint64_t)y[i] * G + carry;
+        carry = t / limb_base;
+        y[i - 1] = (uint32_t)(t - carry * limb_base);
+    }
+    // Less e, modulo 10^(8 n).
+    for (int i = 0; e != 0 && i < n; i++) {
+        if (y[i] >= e) {
+            y[i] -= (uint32_t)e;
+            e = 0;
+        } else {
+            y[i] = (uint32_t)(y[i] + limb_base - e);
+            e = 1;
+        }
+    }
+}
+
 // Bounds around the powers of ten for the digit counts of a batch:
 // above[i] >= 10^i / (1 - 10^-9) and below[i] <= 10^i / (1 + 10^-9). The
 // powers are exact up to 10^22 and then rounded once per factor of ten,
@@ -347,15 +389,37 @@ int batch_step(Chain &c, int32_t f, int available) {
     uint32_t *Q = c.x;
     int lq = multiply_by_factors(c.x, c.lx, F, lF, q, Q);
     if (S > 0) {
-        // The walk gives y = x_k mod 10^3.
-        for (int j = 0; j < k; j++) {
+        // The walk gives y = x_k mod 10^3, up to three cutting steps with
+        // shifts adding up to at most 8 at a time (walk_group).
+        for (int j = 0; j < k;) {
             uint64_t g = (uint64_t)factors[j];
             int s = shifts[j];
+            uint64_t G = g * small_powers[limb_digits - s];
+            if (s > 0 && G < max_group_step) {
+                uint64_t steps[3] = {G};
+                uint64_t H = g;
+                int n = 1, T = s;
+                while (n < 3 && j + n < k && shifts[j + n] > 0 && T + shifts[j + n] <= limb_digits) {
+                    uint64_t Gn = (uint64_t)factors[j + n] * small_powers[limb_digits - shifts[j + n]];
+                    if (Gn >= max_group_step) break;
+                    steps[n] = Gn;
+                    H *= (uint64_t)factors[j + n];
+                    T += shifts[j + n];
+                    n++;
+                }
+                m -= T;
+                int w2 = (m + limb_digits - 1) / limb_digits;
+                walk_group(y, w2, H * small_powers[limb_digits - T], steps, n);
+                y[w2] = 0;
+                w = w2;
+                j += n;
+                continue;
+            }
+            j++;
             if (s == 0) {
                 walk_multiply(y, w, g);
                 continue;
             }
-            uint64_t G = g * small_powers[limb_digits - s];
             if (G >= max_pass_multiplier) {
                 walk_multiply(y, w, g);
                 G = small_powers[limb_digits - s];
@@ -394,7 +458,7 @@ int batch_step(Chain &c, int32_t f, int available) {
 // (its product and the settling of its carries) grows with the length, the
 // walk with the square of S, so longer numbers take longer batches.
 int shift_cap_for(int keep) {
-    int cap = 36 + keep / 16;
+    int cap = 50 + keep / 10;
     return cap < max_batch_shift ? cap : max_batch_shift;
 }
 
