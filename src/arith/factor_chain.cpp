@@ -218,6 +218,70 @@ void walk_group(uint32_t *y, int n, uint64_t G, const uint64_t *G_i, int count) 
     }
 }
 
+// The walk of one batch, a step (or a group of steps) at a time, so that
+// its chain of carries, which waits on itself from step to step, can run
+// alongside the batch's other long chains (the factor product's passes and
+// the settling of the product's carries).
+struct Walk {
+    uint32_t y[walk_limbs + 1];
+    int m, w;  // y == x_j (mod 10^m), held in w limbs
+    int j = 0, k;
+    const int32_t *factors;
+    const int *shifts;
+
+    Walk(const Chain &c, int S, const int32_t *f, const int *s, int count) : k(count), factors(f), shifts(s) {
+        m = S + guard_digits;
+        w = (m + limb_digits - 1) / limb_digits;
+        for (int i = 0; i < w; i++) y[i] = i < c.lx ? c.x[i] : 0;
+        y[w] = 0;
+    }
+
+    bool done() const { return j >= k; }
+
+    // The next step, up to three cutting steps whose shifts add up to at
+    // most 8 at a time (walk_group).
+    void step() {
+        if (j >= k) return;
+        uint64_t g = (uint64_t)factors[j];
+        int s = shifts[j];
+        uint64_t G = g * small_powers[limb_digits - s];
+        if (s > 0 && G < max_group_step) {
+            uint64_t steps[3] = {G};
+            uint64_t H = g;
+            int n = 1, T = s;
+            while (n < 3 && j + n < k && shifts[j + n] > 0 && T + shifts[j + n] <= limb_digits) {
+                uint64_t Gn = (uint64_t)factors[j + n] * small_powers[limb_digits - shifts[j + n]];
+                if (Gn >= max_group_step) break;
+                steps[n] = Gn;
+                H *= (uint64_t)factors[j + n];
+                T += shifts[j + n];
+                n++;
+            }
+            m -= T;
+            int w2 = (m + limb_digits - 1) / limb_digits;
+            walk_group(y, w2, H * small_powers[limb_digits - T], steps, n);
+            y[w2] = 0;
+            w = w2;
+            j += n;
+            return;
+        }
+        j++;
+        if (s == 0) {
+            walk_multiply(y, w, g);
+            return;
+        }
+        if (G >= max_pass_multiplier) {
+            walk_multiply(y, w, g);
+            G = small_powers[limb_digits - s];
+        }
+        m -= s;
+        int w2 = (m + limb_digits - 1) / limb_digits;
+        walk_drop_limb(y, w2, G);
+        y[w2] = 0;
+        w = w2;
+    }
+};
+
 // Bounds around the powers of ten for the digit counts of a batch:
 // above[i] >= 10^i / (1 - 10^-9) and below[i] <= 10^i / (1 + 10^-9). The
 // powers are exact up to 10^22 and then rounded once per factor of ten,
@@ -282,9 +346,10 @@ LIMB_SWEEP void accumulate_products(uint64_t *__restrict acc, const uint32_t *__
 
 // x (lx limbs) times F (lF limbs, lF <= max_factor_limbs) exactly; limbs
 // q .. of the product go to out[0 ..] (out may be x), the rest only carry.
+// The walk is stepped along the way.
 // Returns the length written, leading zeros dropped. Every column is below
 // lF 10^16 < 2^58, and a carry below 2^58 / 10^8 + 1: the sums fit 64 bits.
-int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, int q, uint32_t *out) {
+int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, int q, uint32_t *out, Walk &walk) {
     const int rows = (lF + 3) / 4 * 4;
     uint64_t acc[max_limbs + max_factor_limbs + 8];
     const int columns = lx + rows + 3;
@@ -298,6 +363,7 @@ int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, in
         uint64_t t = acc[k] + carry;
         carry = t / limb_base;
         out[n++] = (uint32_t)(t - carry * limb_base);
+        if (k % 8 == 0) walk.step();
     }
     assert(carry == 0);
     for (int k = total; k < columns; k++) assert(acc[k] == 0);
@@ -305,8 +371,28 @@ int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, in
     return n;
 }
 
+// The progress of the chain's factors, counted and checked for an
+// interrupt one by one as the plain loop does: progress_count, then
+// `interrupted`.
+struct FactorProgress {
+    const char *what;
+    int32_t last;
+    int32_t next;  // the factor to count next
+    bool stopped = false;
+    void count() {
+        progress_count(what, next, last);
+        next++;
+        if (interrupted()) stopped = true;
+    }
+    void count_to(int32_t end) {
+        while (next < end && !stopped) count();
+    }
+};
+
 // Chooses a batch from factor f on (at most `available` factors) and runs
-// it; returns the number of factors done (at least one).
+// it, counting its factors in `progress` (between the walk's steps, whose
+// chain of carries has time to spare); returns the number of factors done
+// (at least one), or stops early when the count reports an interrupt.
 //
 // The digit counts. Write X_j = x_j 10^(S_j) and Z_j = X_(j-1) f_j / 10^(D_0)
 // (D_0 the digits of x_0): x_(j-1) f_j has digits(X_(j-1) f_j) - S_(j-1)
@@ -321,7 +407,7 @@ int multiply_by_factors(const uint32_t *x, int lx, const uint32_t *F, int lF, in
 // 10^(n-1) <= Z_j < 10^n; when no n passes, the batch ends before factor j
 // (a product within about 10^-9 of a power of ten). Only the product chain
 // P_j is serial.
-int batch_step(Chain &c, int32_t f, int available) {
+int batch_step(Chain &c, int32_t f, int available, FactorProgress &progress) {
     int32_t factors[max_batch];
     int shifts[max_batch];
     double P = leading_fraction(c);
@@ -352,6 +438,7 @@ int batch_step(Chain &c, int32_t f, int available) {
     }
     if (k == 0) {
         single_step(c, (uint32_t)f);
+        progress.count_to(f + 1);
         return 1;
     }
     if (k == 1) {
@@ -359,8 +446,12 @@ int batch_step(Chain &c, int32_t f, int available) {
         c.D = D;
         c.E += S;
         assert(limbs_digit_count(c.x, c.lx) == D);
+        progress.count_to(f + 1);
         return 1;
     }
+    // The walk starts from x_0's low limbs, before the product replaces x;
+    // with S = 0 there is nothing to walk.
+    Walk walk(c, S, factors, shifts, S > 0 ? k : 0);
     // F 10^t, the factors taken in products a b of two parts below 10^12.
     const int t = (limb_digits - S % limb_digits) % limb_digits;
     uint32_t F[max_factor_limbs + 4] = {small_powers[t]};
@@ -372,65 +463,23 @@ int batch_step(Chain &c, int32_t f, int available) {
         uint64_t chunk[3];
         product_limbs(a, b, chunk);
         lF = multiply_three_limbs(F, lF, chunk);
+        walk.step();
     }
     assert(lF <= max_factor_limbs);
-    // The walk starts from x_0's low limbs.
-    uint32_t y[walk_limbs + 1];
-    int m = S + guard_digits;
-    int w = (m + limb_digits - 1) / limb_digits;
-    if (S > 0) {
-        for (int i = 0; i < w; i++) y[i] = i < c.lx ? c.x[i] : 0;
-        y[w] = 0;
-    }
     // Q = floor(x_0 F / 10^S): the product's limbs from (S + t) / 8 on, in
     // place of x.
     const int q = (S + t) / limb_digits;
     for (int i = 0; i < 3; i++) c.x[c.lx + i] = 0;
     uint32_t *Q = c.x;
-    int lq = multiply_by_factors(c.x, c.lx, F, lF, q, Q);
+    int lq = multiply_by_factors(c.x, c.lx, F, lF, q, Q, walk);
     if (S > 0) {
-        // The walk gives y = x_k mod 10^3, up to three cutting steps with
-        // shifts adding up to at most 8 at a time (walk_group).
-        for (int j = 0; j < k;) {
-            uint64_t g = (uint64_t)factors[j];
-            int s = shifts[j];
-            uint64_t G = g * small_powers[limb_digits - s];
-            if (s > 0 && G < max_group_step) {
-                uint64_t steps[3] = {G};
-                uint64_t H = g;
-                int n = 1, T = s;
-                while (n < 3 && j + n < k && shifts[j + n] > 0 && T + shifts[j + n] <= limb_digits) {
-                    uint64_t Gn = (uint64_t)factors[j + n] * small_powers[limb_digits - shifts[j + n]];
-                    if (Gn >= max_group_step) break;
-                    steps[n] = Gn;
-                    H *= (uint64_t)factors[j + n];
-                    T += shifts[j + n];
-                    n++;
-                }
-                m -= T;
-                int w2 = (m + limb_digits - 1) / limb_digits;
-                walk_group(y, w2, H * small_powers[limb_digits - T], steps, n);
-                y[w2] = 0;
-                w = w2;
-                j += n;
-                continue;
-            }
-            j++;
-            if (s == 0) {
-                walk_multiply(y, w, g);
-                continue;
-            }
-            if (G >= max_pass_multiplier) {
-                walk_multiply(y, w, g);
-                G = small_powers[limb_digits - s];
-            }
-            m -= s;
-            int w2 = (m + limb_digits - 1) / limb_digits;
-            walk_drop_limb(y, w2, G);
-            y[w2] = 0;
-            w = w2;
+        // The walk gives y = x_k mod 10^3.
+        while (!walk.done()) {
+            walk.step();
+            if (!progress.stopped) progress.count();
         }
-        assert(m == guard_digits && w == 1);
+        const uint32_t *y = walk.y;
+        assert(walk.m == guard_digits && walk.w == 1);
         const uint32_t guard = small_powers[guard_digits];
         uint32_t d = ((lq > 0 ? Q[0] : 0) % guard + guard - y[0] % guard) % guard;
         assert(d < 11u * (uint32_t)k);
@@ -451,6 +500,7 @@ int batch_step(Chain &c, int32_t f, int available) {
     c.D = D;
     c.E += S;
     assert(limbs_digit_count(c.x, c.lx) == D);
+    progress.count_to(f + k);
     return k;
 }
 
@@ -484,13 +534,10 @@ int work_multiply_factors(int32_t first, int32_t last, const char *what) {
     c.E = (int64_t)W2.exponent - W2.count;
     // Every factor but the last in batches; the last one as the loop does it,
     // so that W0 and W1 end as the loop leaves them.
+    FactorProgress progress{what, last, first};
     for (int32_t f = first; f < last;) {
-        int n = batch_step(c, f, last - f);
-        for (int i = 0; i < n; i++) {
-            progress_count(what, f + i, last);
-            if (interrupted()) return 0;
-        }
-        f += n;
+        f += batch_step(c, f, last - f, progress);
+        if (progress.stopped) return 0;
     }
     assert(c.E + c.D < 100000000);
     work_clear(2);
