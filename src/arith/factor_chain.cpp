@@ -42,8 +42,9 @@
 //     floor(Y f / 10^s) = floor(y f / 10^s) + u f 10^(m - s),
 // so Y == y (mod 10^m) gives floor(Y f / 10^s) == floor(y f / 10^s)
 // (mod 10^(m - s)). Starting from y == x_0 (mod 10^M), M = S + 3, and doing
-// each step of the chain on y (the one-step pass above) leaves
-// y == x_k (mod 10^3) after the k steps. Any representative of y modulo a
+// each step of the chain on y (the one-step pass above, or a few steps in
+// one pass where walk_group can) leaves y == x_k (mod 10^3) after the k
+// steps. Any representative of y modulo a
 // larger power of ten will do, so y is held in the w limbs that cover the
 // digits still valid, ceil(m / 8) with m = M - S_j, and the limbs above are
 // simply not formed. Knowing y = x_k mod 10^3, d = (Q - y) mod 10^3, and
