@@ -18,3 +18,8 @@ extern int64_t interrupt_work_budget;
 // The saved-block allocation after this many successful ones fails, as if
 // the heap were exhausted; negative never.
 extern int saved_block_fail_after;
+
+// The digit<->limb conversions take their AVX2 loops only while this is
+// false (and the processor has AVX2); a test sets it to check the SSE2
+// loops they stand in for on the same machine.
+extern bool limb_conversions_avoid_avx2;
