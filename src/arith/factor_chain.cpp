@@ -57,13 +57,13 @@
 
 namespace {
 
-constexpr int guard_digits = 3;        // the low digits of x_k that the walk gives
-constexpr int max_batch = 64;          // k: d < 641, below 10^3
-constexpr int max_batch_shift = 248;   // the most S any batch takes
+constexpr int guard_digits = 3;       // the low digits of x_k that the walk gives
+constexpr int max_batch = 64;         // k: d < 641, below 10^3
+constexpr int max_batch_shift = 248;  // the most S any batch takes
 constexpr int walk_limbs = (max_batch_shift + guard_digits + limb_digits - 1) / limb_digits;
 constexpr int max_factor_power = 199;  // F < 10^200.0001, so F 10^t < 10^208
 constexpr int max_factor_limbs = 26;
-constexpr uint64_t max_chunk = 1000000000000ull;  // 10^12
+constexpr uint64_t max_chunk = 1000000000000ull;           // 10^12
 constexpr uint64_t max_pass_multiplier = 100000000000ull;  // 10^11: limb x G + carry < 2^64
 
 constexpr uint32_t power10(int k) {
