@@ -18,3 +18,13 @@ extern int64_t interrupt_work_budget;
 // The saved-block allocation after this many successful ones fails, as if
 // the heap were exhausted; negative never.
 extern int saved_block_fail_after;
+
+// The elementary functions' series summed in the work registers alone, as
+// if the fixed-point path of arith/series_terms.h did not exist; false
+// unless a test sets it (the cross-checks compare both paths).
+extern bool series_plain_only;
+
+// The fixed-point path of the series reports the addition after this many
+// more undecided (0: the next one), once, so that the series goes back to
+// the work registers; negative never.
+extern int series_undecided_after;
