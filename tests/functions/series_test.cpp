@@ -13,6 +13,7 @@
 #include "arith/precision.h"
 #include "arith/series_terms.h"
 #include "functions/circular.h"
+#include "functions/exponential.h"
 #include "platform/test_hooks.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
@@ -28,9 +29,7 @@ int sine() { return work_sin_cos(0); }
 int cosine() { return work_sin_cos(1); }
 
 const SeriesFunction functions[] = {
-    {"sin", sine},
-    {"cos", cosine},
-    {"tan", work_tan},
+    {"sin", sine}, {"cos", cosine}, {"tan", work_tan}, {"exp", work_exp}, {"exp10", work_exp10},
 };
 
 struct Argument {
