@@ -94,17 +94,17 @@ void divide_in_place(uint32_t *x, int n, uint32_t m) {
 
 }  // namespace
 
-bool series_fixed_point_may_start(const SavedNumber &sum, const WorkRegister &term) {
+bool series_fixed_point_may_start(SeriesNumber sum, SeriesNumber term, int more_decades) {
     if (series_plain_only) return false;
     if (sum.count == 0 || term.count == 0 || sum.sign != term.sign) return false;
-    if ((int64_t)sum.exponent - term.exponent < series_guard_digits) return false;
+    if ((int64_t)sum.exponent - term.exponent < series_guard_digits + more_decades) return false;
     // The unit, and every exponent of a product or quotient formed here
     // (never below the unit, never above the sum), stay far from the limits.
     int64_t unit = (int64_t)sum.exponent - series_guard_digits - work_digits;
     return unit > (int64_t)min_exponent + 64 && sum.exponent < max_exponent - 64;
 }
 
-void series_sum_start(SeriesSum *s, const SavedNumber &sum) {
+void series_sum_start(SeriesSum *s, SeriesNumber sum) {
     assert(sum.count > 0 && sum.count <= work_digits);
     const int length = work_digits + series_guard_digits;
     s->unit = sum.exponent - length;
@@ -123,7 +123,7 @@ void series_sum_to_work(const SeriesSum &s, int k) {
     (void)work_normalize(k);  // the zeros past the kept digits; the exponent is far inside the range
 }
 
-int series_term_start(SeriesTerm *t, const WorkRegister &w, int32_t unit) {
+int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit) {
     int64_t whole = (int64_t)w.exponent - unit;  // digits of |w| above the unit
     if (w.count == 0 || whole < 1 || whole > work_digits - 1) return 0;
     const int p = (int)whole;
@@ -133,7 +133,7 @@ int series_term_start(SeriesTerm *t, const WorkRegister &w, int32_t unit) {
     return t->n > 0;
 }
 
-void series_factor_start(SeriesFactor *f, const SavedNumber &x) {
+void series_factor_start(SeriesFactor *f, SeriesNumber x) {
     assert(x.count > 0 && x.exponent <= 0);
     // F = 10^(-8 z) Fm with Fm's first digit within the first limb after the point.
     const int z = -x.exponent / limb_digits;
@@ -203,6 +203,32 @@ void series_term_divide(SeriesTerm *t, uint32_t m) {
     if (m == 1 || t->n == 0) return;
     divide_in_place(t->limbs, t->n, m);
     t->n = trimmed(t->limbs, t->n);
+}
+
+void series_term_multiply_small(SeriesTerm *t, uint32_t m) {
+    assert(m >= 1);
+    const int dx = limbs_digit_count(t->limbs, t->n);
+    int dm = 1;
+    while (dm < 10 && m >= ten_to(dm)) dm++;
+    // m (X + error) < 10^dm 2 10^dx with error below 10^8 <= 10^dx, or below 10^(dm + 9).
+    const int bound = dx > 8 ? dm + dx + 1 : dm + 9;
+    t->error = bound <= work_digits ? saturated(t->error * m + 1) : largest_error;
+    uint64_t carry = 0;
+    for (int k = 0; k < t->n; k++) {
+        uint64_t v = (uint64_t)t->limbs[k] * m + carry;
+        carry = v / limb_base;
+        t->limbs[k] = (uint32_t)(v - carry * limb_base);
+    }
+    while (carry != 0) {
+        t->limbs[t->n++] = (uint32_t)(carry % limb_base);
+        carry /= limb_base;
+    }
+}
+
+void series_term_copy(const SeriesTerm &from, SeriesTerm *to) {
+    std::memcpy(to->limbs, from.limbs, (size_t)from.n * sizeof to->limbs[0]);
+    to->n = from.n;
+    to->error = from.error;
 }
 
 // The sum V = S +- T, T within e of X. Every value within e of V truncates

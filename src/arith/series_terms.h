@@ -13,12 +13,12 @@
 //
 // Why the bound holds. The work registers' chain R (the term as those
 // operations give it) and the fixed-point value X (in units u = 10^unit)
-// satisfy |R - X u| <= error u. Every true value is at most the first one
-// carried here, which is below 10^(unit + work_digits - 1) (checked by
-// series_term_start), and the factors are below 1 and the divisors at least
-// 1, so every truncated result R' has an exponent at most unit +
-// work_digits: its own truncation to work_digits digits moves it by less
-// than one unit u.
+// satisfy |R - X u| <= error u. Every true value stays below 10^(unit +
+// work_digits): the first one is (series_term_start checks it), factors
+// below 1 and divisors of at least 1 never raise it, and a multiplication by
+// a small integer checks it. So every truncated result R' has an exponent at
+// most unit + work_digits: its own truncation to work_digits digits moves it
+// by less than one unit u.
 //  - Multiplication by F (0 < F < 1 exactly known): R' = trunc(F R) lies
 //    within 1 of F R, F R within F error of F X, and the computed Y within
 //    3 of F X (below it: see series_term_multiply). So error' = F error + 4.
@@ -71,15 +71,27 @@ struct SeriesTrace {
 };
 extern SeriesTrace series_trace;
 
-// Whether a series with the sum `sum` and the last term `term` may go on in
-// fixed point: both non-zero with the same sign, the term
-// series_guard_digits or more decades below the sum, and every exponent
-// the fixed-point terms can reach far inside the number range.
-bool series_fixed_point_may_start(const SavedNumber &sum, const WorkRegister &term);
+// A number of a work register or a saved one, as the functions below read it.
+struct SeriesNumber {
+    int32_t exponent;
+    int16_t sign;
+    int count;
+    const int16_t *digits;
+};
+template <class Number>
+SeriesNumber series_number(const Number &n) {
+    return {n.exponent, n.sign, n.count, n.digits};
+}
+
+// Whether a series with the sum `sum` and the last term (or chain value)
+// `term` may go on in fixed point: both non-zero with the same sign, the
+// term series_guard_digits + more_decades or more decades below the sum, and
+// every exponent the fixed-point terms can reach far inside the number range.
+bool series_fixed_point_may_start(SeriesNumber sum, SeriesNumber term, int more_decades = 0);
 
 // s = sum exactly, at the unit series_guard_digits decades below its last
 // working digit.
-void series_sum_start(SeriesSum *s, const SavedNumber &sum);
+void series_sum_start(SeriesSum *s, SeriesNumber sum);
 // The decimal exponent of the sum.
 inline int32_t series_sum_exponent(const SeriesSum &s) { return s.unit + s.digits; }
 // Work register k = the sum, as the work registers would hold it.
@@ -87,14 +99,21 @@ void series_sum_to_work(const SeriesSum &s, int k);
 
 // t = |w| in units 10^unit, within one unit; 0 when |w| is too large for
 // the bound above (10^(unit + work_digits - 1) or more) or below one unit.
-[[nodiscard]] int series_term_start(SeriesTerm *t, const WorkRegister &w, int32_t unit);
+[[nodiscard]] int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit);
 // f = |x| for 0 < |x| < 1.
-void series_factor_start(SeriesFactor *f, const SavedNumber &x);
+void series_factor_start(SeriesFactor *f, SeriesNumber x);
 
 // t = t x f, with the bound carried on.
 void series_term_multiply(SeriesTerm *t, const SeriesFactor &f);
 // t = t / m for m >= 1, with the bound carried on.
 void series_term_divide(SeriesTerm *t, uint32_t m);
+// t = t x m for a small integer m >= 1: exact here, the work registers'
+// product trunc(m R) within 1 of m R, so error' = m error + 1. The bound
+// above needs m R below 10^(unit + work_digits); when that is not certain
+// the error becomes too large for any sum to be told.
+void series_term_multiply_small(SeriesTerm *t, uint32_t m);
+// to = from.
+void series_term_copy(const SeriesTerm &from, SeriesTerm *to);
 
 // s = s + t or s - t (in magnitude; the term has the sum's sign and lies
 // series_guard_digits or more decades below it) as the work registers'

@@ -100,9 +100,9 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     SeriesFactor f;
     SeriesTerm x;
     if (a.count == 0) return -1;
-    series_sum_start(&s, t);
-    if (!series_term_start(&x, W0, s.unit)) return -1;
-    series_factor_start(&f, a);
+    series_sum_start(&s, series_number(t));
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -1;
+    series_factor_start(&f, series_number(a));
     for (;; subtract = !subtract) {
         i += 2;
         if (interrupted()) return 0;  // where the work registers' multiplication checks
@@ -137,7 +137,7 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     work_save(0, &t);
     bool tried = false;
     for (bool subtract = true;; subtract = !subtract) {
-        if (!tried && series_fixed_point_may_start(t, W0)) {
+        if (!tried && series_fixed_point_may_start(series_number(t), series_number(W0))) {
             tried = true;
             int done = sum_sin_cos_fixed_point(a, t, i, subtract);
             if (done >= 0) return done;

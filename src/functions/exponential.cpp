@@ -34,9 +34,9 @@ int exp_series_fixed_point(const SavedNumber &Y, const SavedNumber &T, int32_t n
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    series_sum_start(&s, T);
-    if (!series_term_start(&x, W0, s.unit)) return -1;
-    series_factor_start(&f, Y);
+    series_sum_start(&s, series_number(T));
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -1;
+    series_factor_start(&f, series_number(Y));
     for (;;) {
         n++;
         if (interrupted()) return 0;  // where the work registers' multiplication checks
@@ -70,7 +70,7 @@ int exp_series_minus_one(SavedNumber &Y, SavedNumber &T) {
     work_copy(0, 2);
     bool tried = false;
     for (int32_t n = 1;;) {
-        if (!tried && series_fixed_point_may_start(T, W0)) {
+        if (!tried && series_fixed_point_may_start(series_number(T), series_number(W0))) {
             tried = true;
             int done = exp_series_fixed_point(Y, T, n);
             if (done >= 0) return done;

@@ -5,6 +5,7 @@
 // and the hand-back to the work registers when a sum cannot be told.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "arith/series_terms.h"
 #include "functions/circular.h"
 #include "functions/exponential.h"
+#include "functions/inverse_circular.h"
 #include "platform/test_hooks.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
@@ -27,9 +29,12 @@ struct SeriesFunction {
 
 int sine() { return work_sin_cos(0); }
 int cosine() { return work_sin_cos(1); }
+int arcsine() { return work_asin_acos(0); }
+int arccosine() { return work_asin_acos(1); }
 
 const SeriesFunction functions[] = {
-    {"sin", sine}, {"cos", cosine}, {"tan", work_tan}, {"exp", work_exp}, {"exp10", work_exp10},
+    {"sin", sine},         {"cos", cosine},     {"tan", work_tan}, {"exp", work_exp},
+    {"exp10", work_exp10}, {"atan", work_atan}, {"asin", arcsine}, {"acos", arccosine},
 };
 
 struct Argument {
@@ -98,15 +103,20 @@ std::vector<int> precisions(std::mt19937_64 &random) {
 TEST(SeriesFixedPoint, MatchesThePlainPathOverARandomTable) {
     std::mt19937_64 random(20261224);
     PrecisionGuard guard;
-    const SeriesTrace before = series_trace;
+    std::vector<int64_t> fast_terms(std::size(functions));
     for (int p : precisions(random)) {
         set_precision((int16_t)p);
         for (const Argument &x : arguments(p, random))
-            for (const SeriesFunction &f : functions)
-                ASSERT_EQ(result_of(f, x, false), result_of(f, x, true))
-                    << f.name << " " << text(x) << " at precision " << p;
+            for (size_t k = 0; k < std::size(functions); k++) {
+                const int64_t before = series_trace.fast_terms;
+                const std::string fast = result_of(functions[k], x, false);
+                fast_terms[k] += series_trace.fast_terms - before;
+                ASSERT_EQ(fast, result_of(functions[k], x, true))
+                    << functions[k].name << " " << text(x) << " at precision " << p;
+            }
     }
-    EXPECT_GT(series_trace.fast_terms, before.fast_terms);
+    for (size_t k = 0; k < std::size(functions); k++)
+        EXPECT_GT(fast_terms[k], 0) << functions[k].name << " never took the fixed-point path";
 }
 
 // A sum that cannot be told hands the series back to the work registers,
