@@ -2,9 +2,11 @@
 
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/series_terms.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
 
 int16_t ln_reduction_counts[5];
@@ -38,10 +40,47 @@ void ln_reduce_step(int k) {
     W0.digits[k - 1] = (int16_t)(W0.digits[k - 1] - borrow);
 }
 
+// The series on from the power z^c in R, the sum so far in S and z^2 in Q,
+// in fixed point: 1 with the sum in W2, 0 after a message, -1 when a sum
+// could not be told (S, Q and R as they were). The power goes on in fixed
+// point too, each term being a copy of it divided by its exponent.
+[[nodiscard]] int ln_series_fixed_point(const SavedNumber &S, const SavedNumber &Q, const SavedNumber &R, int32_t c) {
+    SeriesSum s;
+    SeriesFactor f;
+    SeriesTerm power, term;
+    if (Q.count == 0) return -1;
+    series_sum_start(&s, series_number(S));
+    if (!series_term_start(&power, series_number(R), s.unit)) return -1;
+    series_factor_start(&f, series_number(Q));
+    for (;;) {
+        if (interrupted()) return 0;  // where the work registers' multiplication checks
+        series_term_multiply(&power, f);
+        c += 2;
+        if (interrupted()) return 0;  // and their division
+        series_term_copy(power, &term);
+        series_term_divide(&term, (uint32_t)c);
+        int32_t term_exponent;
+        if (!series_sum_add(&s, term, false, &term_exponent)) {
+            series_trace.fallbacks++;
+            return -1;
+        }
+        series_trace.fast_terms++;
+        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+    }
+    series_sum_to_work(s, 2);
+    return 1;
+}
+
 // ln m for 0.99998 <= m < 1.00002 in W0: 2 (z + z^3/3 + z^5/5 + ...) with
 // z = (m - 1)/(m + 1), |z| <= 10^-5, so each term gains ten digits; the sum
 // stops when a term no longer reaches its last digit. S is the partial sum,
 // Q holds z^2, R the power z^c. Result in W2.
+//
+// From the first power series_guard_digits or more decades below the sum
+// on, the series goes on in fixed point (arith/series_terms.h), each sum
+// proved equal to the one the work registers would give; when one cannot
+// be told, the series goes on here from that power. After the series only
+// W2 is read.
 int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     if (!difference(w0(), integer(1))) return 0;  // m - 1, m left in W1
     work_save(2, &Q);
@@ -53,7 +92,14 @@ int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     work_save(2, &S);
     if (!product(w2(), w2())) return 0;  // z^2
     work_save(2, &Q);
+    bool tried = false;
     for (int32_t c = 1;;) {
+        if (!tried && series_fixed_point_may_start(series_number(S), series_number(R))) {
+            tried = true;
+            int done = ln_series_fixed_point(S, Q, R, c);
+            if (done == 0) return 0;
+            if (done > 0) break;
+        }
         if (!product(Q, R)) return 0;  // z^(c + 2)
         work_save(2, &R);
         c += 2;

@@ -16,6 +16,8 @@
 #include "functions/circular.h"
 #include "functions/exponential.h"
 #include "functions/inverse_circular.h"
+#include "functions/logarithm.h"
+#include "functions/power.h"
 #include "platform/test_hooks.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
@@ -31,10 +33,17 @@ int sine() { return work_sin_cos(0); }
 int cosine() { return work_sin_cos(1); }
 int arcsine() { return work_asin_acos(0); }
 int arccosine() { return work_asin_acos(1); }
+// x^0.37: the logarithm of x and the exponential of 0.37 ln x.
+int power() {
+    work_copy(0, 1);
+    set_register(0, "37", 0);
+    return work_power();
+}
 
 const SeriesFunction functions[] = {
-    {"sin", sine},         {"cos", cosine},     {"tan", work_tan}, {"exp", work_exp},
-    {"exp10", work_exp10}, {"atan", work_atan}, {"asin", arcsine}, {"acos", arccosine},
+    {"sin", sine},         {"cos", cosine},       {"tan", work_tan}, {"exp", work_exp},
+    {"exp10", work_exp10}, {"atan", work_atan},   {"asin", arcsine}, {"acos", arccosine},
+    {"ln", work_ln},       {"log10", work_log10}, {"power", power},
 };
 
 struct Argument {
