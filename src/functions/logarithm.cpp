@@ -1,5 +1,6 @@
 #include "functions/logarithm.h"
 
+#include "arith/nines_factor.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/series_terms.h"
@@ -17,27 +18,12 @@ namespace {
 int (*const ln_one_minus[6])(int) = {nullptr,       load_ln_0_9,    load_ln_0_99,
                                      load_ln_0_999, load_ln_0_9999, load_ln_0_99999};
 
-// Whether the mantissa m = d0.d1d2... in W0 is at least 1 + 2 x 10^-k
-// (for k = 1: at least 1.2), given that it is below 1 + 2 x 10^-(k-1).
-bool ln_reduce_more(int k) {
-    if (k == 1) return W0.digits[0] > 1 || W0.digits[1] > 1;
-    return W0.digits[k - 1] > 0 || W0.digits[k] > 1;
-}
-
-// m = m x (1 - 10^-k) in place: subtract the digits shifted k places right.
-// While the count is below work_digits it grows by k and the product is
-// exact; after that it is cut, the digit words past the count taking part
-// as they stand.
-void ln_reduce_step(int k) {
-    int c = W0.count;
-    if (c < work_digits) W0.count = (int16_t)(c + k);
-    int borrow = 0;
-    for (int i = c - 1; i >= 0; i--) {
-        int v = W0.digits[i + k] - W0.digits[i] - borrow;
-        borrow = v < 0;
-        W0.digits[i + k] = (int16_t)(borrow ? v + 10 : v);
-    }
-    W0.digits[k - 1] = (int16_t)(W0.digits[k - 1] - borrow);
+// Whether the mantissa m = d0.d1d2... with digit words d is at least
+// 1 + 2 x 10^-k (for k = 1: at least 1.2), given that it is below
+// 1 + 2 x 10^-(k-1).
+bool ln_reduce_more(const int16_t *d, int k) {
+    if (k == 1) return d[0] > 1 || d[1] > 1;
+    return d[k - 1] > 0 || d[k] > 1;
 }
 
 // The series on from the power z^c in R, the sum so far in S and z^2 in Q,
@@ -150,14 +136,10 @@ int work_ln() {
         a = wrap_sub(W0.exponent, 1);
         W0.exponent = 1;
         // Multiply m by 0.9, 0.99, ... 0.99999 until 1 <= m < 1.00002; each
-        // factor's logarithm is added back at the end.
+        // factor's logarithm is added back at the end. While the count is
+        // below work_digits each product is exact; after that it is cut.
         for (int k = 1; k <= 5; k++) {
-            int16_t n = 0;
-            while (ln_reduce_more(k)) {
-                ln_reduce_step(k);
-                n++;
-            }
-            ln_reduction_counts[k - 1] = n;
+            ln_reduction_counts[k - 1] = (int16_t)work_times_nines_while(k, ln_reduce_more);
         }
     }
     SavedBlock block;
