@@ -125,7 +125,7 @@ void series_sum_to_work(const SeriesSum &s, int k) {
 
 int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit) {
     int64_t whole = (int64_t)w.exponent - unit;  // digits of |w| above the unit
-    if (w.count == 0 || whole < 1 || whole > work_digits - 1) return 0;
+    if (w.count == 0 || whole < 1 || whole > work_digits) return 0;
     const int p = (int)whole;
     const int used = w.count < p ? w.count : p;
     t->n = trimmed(t->limbs, limbs_from_padded_digits(w.digits, used, p, t->limbs));

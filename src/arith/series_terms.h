@@ -98,7 +98,7 @@ inline int32_t series_sum_exponent(const SeriesSum &s) { return s.unit + s.digit
 void series_sum_to_work(const SeriesSum &s, int k);
 
 // t = |w| in units 10^unit, within one unit; 0 when |w| is too large for
-// the bound above (10^(unit + work_digits - 1) or more) or below one unit.
+// the bound above (10^(unit + work_digits) or more) or below one unit.
 [[nodiscard]] int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit);
 // f = |x| for 0 < |x| < 1.
 void series_factor_start(SeriesFactor *f, SeriesNumber x);

@@ -94,14 +94,15 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
 // The sine or cosine series on from the last term in W0 (i and subtract as
 // the next term needs them), the sum so far in T and r^2 in A, in fixed
 // point: 1 with the sum in W2, 0 after a message, -1 when a sum could not be
-// told (W0, A and T as they were).
+// told and -2 when the term does not fit the fixed point yet (W0, A and T as
+// they were in both).
 int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, bool subtract) {
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    if (a.count == 0) return -1;
+    if (a.count == 0) return -2;
     series_sum_start(&s, series_number(t));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -1;
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
     series_factor_start(&f, series_number(a));
     for (;; subtract = !subtract) {
         i += 2;
@@ -138,9 +139,9 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     bool tried = false;
     for (bool subtract = true;; subtract = !subtract) {
         if (!tried && series_fixed_point_may_start(series_number(t), series_number(W0))) {
-            tried = true;
             int done = sum_sin_cos_fixed_point(a, t, i, subtract);
             if (done >= 0) return done;
+            tried = done == -1;  // after an undecided sum the series stays here
         }
         i += 2;
         if (!product(a, w0())) return 0;                      // r^2 times the last term

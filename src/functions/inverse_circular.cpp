@@ -86,15 +86,15 @@ constexpr int euler_factor_decades = 6;
 
 // Euler's series on from the last term in W0 (i the next term's factor),
 // the sum so far in U and w in C, in fixed point: 1 with the sum in W2, 0
-// after a message, -1 when a sum could not be told (W0, C and U as they
-// were).
+// after a message, -1 when a sum could not be told and -2 when the term
+// does not fit the fixed point yet (W0, C and U as they were in both).
 [[nodiscard]] int euler_series_fixed_point(const SavedNumber &c, const SavedNumber &u, int32_t i) {
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    if (c.count == 0) return -1;
+    if (c.count == 0) return -2;
     series_sum_start(&s, series_number(u));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -1;
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
     series_factor_start(&f, series_number(c));
     for (;; i += 2) {
         if (interrupted()) return 0;  // where the work registers' two multiplications check
@@ -139,10 +139,10 @@ constexpr int euler_factor_decades = 6;
     bool tried = false;
     for (int32_t i = 2;; i += 2) {
         if (!tried && series_fixed_point_may_start(series_number(u), series_number(W0), euler_factor_decades)) {
-            tried = true;
             int done = euler_series_fixed_point(c, u, i);
             if (done == 0) return 0;
             if (done > 0) break;
+            tried = done == -1;  // after an undecided sum the series stays here
         }
         if (!product(integer(i), w0())) return 0;  // i times the last term
         if (!product(w2(), c)) return 0;

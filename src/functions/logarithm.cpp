@@ -28,15 +28,16 @@ bool ln_reduce_more(const int16_t *d, int k) {
 
 // The series on from the power z^c in R, the sum so far in S and z^2 in Q,
 // in fixed point: 1 with the sum in W2, 0 after a message, -1 when a sum
-// could not be told (S, Q and R as they were). The power goes on in fixed
+// could not be told and -2 when the power does not fit the fixed point yet
+// (S, Q and R as they were in both). The power goes on in fixed
 // point too, each term being a copy of it divided by its exponent.
 [[nodiscard]] int ln_series_fixed_point(const SavedNumber &S, const SavedNumber &Q, const SavedNumber &R, int32_t c) {
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm power, term;
-    if (Q.count == 0) return -1;
+    if (Q.count == 0) return -2;
     series_sum_start(&s, series_number(S));
-    if (!series_term_start(&power, series_number(R), s.unit)) return -1;
+    if (!series_term_start(&power, series_number(R), s.unit)) return -2;
     series_factor_start(&f, series_number(Q));
     for (;;) {
         if (interrupted()) return 0;  // where the work registers' multiplication checks
@@ -81,10 +82,10 @@ int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     bool tried = false;
     for (int32_t c = 1;;) {
         if (!tried && series_fixed_point_may_start(series_number(S), series_number(R))) {
-            tried = true;
             int done = ln_series_fixed_point(S, Q, R, c);
             if (done == 0) return 0;
             if (done > 0) break;
+            tried = done == -1;  // after an undecided sum the series stays here
         }
         if (!product(Q, R)) return 0;  // z^(c + 2)
         work_save(2, &R);

@@ -165,3 +165,23 @@ TEST(SeriesFixedPoint, FallbackIsCounted) {
 }
 
 }  // namespace
+
+// The reduced angle of 1 is 1 - pi/2: the sine of 1 sums the cosine
+// series, the cosine of 1 the sine series of a negative angle. Both, and
+// every other series (of 0.5 or -0.5), go on in fixed point at a high
+// precision.
+TEST(SeriesFixedPoint, TakenByEverySeriesAtHighPrecision) {
+    PrecisionGuard guard(1000);
+    for (const SeriesFunction &f : functions) {
+        const std::string name = f.name;
+        const bool circular = name == "sin" || name == "cos" || name == "tan";
+        const bool positive_only = name == "ln" || name == "log10" || name == "power";
+        for (int16_t sign : {sign_plus, sign_minus}) {
+            if (positive_only && sign == sign_minus) continue;
+            const Argument x{circular ? "1" : "5", circular ? 1 : 0, sign};
+            const int64_t before = series_trace.fast_terms;
+            EXPECT_EQ(result_of(f, x, false).substr(0, 2), "1 ") << name << " " << text(x);
+            EXPECT_GT(series_trace.fast_terms - before, 30) << name << " " << text(x);
+        }
+    }
+}
