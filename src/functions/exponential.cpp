@@ -1,5 +1,6 @@
 #include "functions/exponential.h"
 
+#include "arith/halvings.h"
 #include "arith/int_fract_round.h"
 #include "arith/number.h"
 #include "arith/precision.h"
@@ -7,7 +8,6 @@
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/integer_power.h"
-#include "functions/roots.h"
 #include "functions/saved_block.h"
 #include "platform/interrupt.h"
 #include "platform/messages.h"
@@ -28,14 +28,14 @@ int32_t split_off_integer_part() {
 
 // The series of e^y - 1 on from the last term in W0 (n the last term's
 // index), the sum so far in T and y in Y, in fixed point: 1 with the sum in
-// W2, 0 after a message, -1 when a sum could not be told (W0, Y and T as
-// they were).
+// W2, 0 after a message, -1 when a sum could not be told and -2 when the
+// term does not fit the fixed point yet (W0, Y and T as they were in both).
 int exp_series_fixed_point(const SavedNumber &Y, const SavedNumber &T, int32_t n) {
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
     series_sum_start(&s, series_number(T));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -1;
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
     series_factor_start(&f, series_number(Y));
     for (;;) {
         n++;
@@ -71,9 +71,9 @@ int exp_series_minus_one(SavedNumber &Y, SavedNumber &T) {
     bool tried = false;
     for (int32_t n = 1;;) {
         if (!tried && series_fixed_point_may_start(series_number(T), series_number(W0))) {
-            tried = true;
             int done = exp_series_fixed_point(Y, T, n);
             if (done >= 0) return done;
+            tried = done == -1;  // after an undecided sum the series stays here
         }
         n++;
         if (!product(Y, w0())) return 0;            // y times the last term
@@ -189,14 +189,8 @@ int work_exp() {
     W0.sign = sign_plus;
     int32_t N = split_off_integer_part();
     // Halve f until it is below 10^-7: D = 2^k <= 2^24.
-    int32_t D = 1;
-    exp_halvings = 0;
-    while (W0.exponent >= -6) {
-        work_halve(0);
-        work_copy(2, 0);
-        D *= 2;
-        exp_halvings++;
-    }
+    exp_halvings = (int16_t)work_halve_while_at_least(-6);
+    const int32_t D = (int32_t)1 << exp_halvings;
     if (!exp_of_halved_fraction(D, N)) return 0;
     if (negative) return quotient(integer(1), w2());
     return 1;
