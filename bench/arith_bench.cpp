@@ -1,8 +1,9 @@
 // Speed of the arithmetic kernels and the moves at 18, 300 and 1075 digits:
 // full-length products and quotients, a full-length number times or over a
 // small integer (the series steps of the elementary functions), additions
-// and subtractions with carries and borrows, and the copies between work
-// registers, SavedNumbers and records.
+// and subtractions with carries and borrows, the copies between work
+// registers, SavedNumbers and records, and the digit<->limb conversions of a
+// product's length (with AVX2 where the processor has it, and without).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
+#include "arith/limbs.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "platform/console.h"
+#include "platform/test_hooks.h"
 #include "store/record_file.h"
 
 namespace {
@@ -167,6 +170,25 @@ void BM_record_round_trip(benchmark::State &state) {
     set_precision(18);
 }
 
+// A product's worth of digits (2 work_digits + 5) to limbs and back, the
+// way a multiplication converts them; range(1) = 1 keeps to the SSE2 loops.
+void BM_limb_conversions(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    bool saved_hook = limb_conversions_avoid_avx2;
+    limb_conversions_avoid_avx2 = state.range(1) != 0;
+    WorkRegister a = full(1, 99);
+    const int n = buffer_digits;
+    uint32_t limbs[max_limbs];
+    for (auto _ : state) {
+        int lc = limbs_from_digits(a.digits, n, limbs);
+        limbs_to_digits(limbs, lc, a.digits, n);
+        limbs_to_leading_digits(limbs, lc, a.digits, n, work_digits);
+        benchmark::ClobberMemory();
+    }
+    limb_conversions_avoid_avx2 = saved_hook;
+    set_precision(18);
+}
+
 }  // namespace
 
 #define AT_PRECISIONS(bench) BENCHMARK(bench)->Arg(18)->Arg(100)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond)
@@ -184,3 +206,4 @@ AT_PRECISIONS(BM_work_copy);
 AT_PRECISIONS(BM_save_restore);
 AT_PRECISIONS(BM_work_clear);
 AT_PRECISIONS(BM_record_round_trip);
+BENCHMARK(BM_limb_conversions)->ArgsProduct({{18, 300, 1075}, {0, 1}})->Unit(benchmark::kMicrosecond);

@@ -27,13 +27,15 @@ static inline void sixteen_digits_in(const int16_t *d, uint32_t out[2]) {
 }
 
 // Two limbs to their sixteen digits, the first limb's eight first: each limb
-// split into two four-digit halves, those into two-digit quarters (x / 100
-// as x * 5243 >> 19, exact below 43699) and those into digits (t / 10 as
+// split into two four-digit halves (v / 10000 as v * 3518437209 >> 45, exact
+// for every 32-bit v), those into two-digit quarters (x / 100 as
+// x * 5243 >> 19, exact below 43699) and those into digits (t / 10 as
 // t * 6554 >> 16, exact below 100).
 static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *d) {
-    uint32_t h0 = first / 10000, h1 = second / 10000;
-    __m128i x =
-        _mm_setr_epi16((short)h0, (short)(first - h0 * 10000), (short)h1, (short)(second - h1 * 10000), 0, 0, 0, 0);
+    __m128i v = _mm_unpacklo_epi64(_mm_cvtsi32_si128((int)first), _mm_cvtsi32_si128((int)second));
+    __m128i hi = _mm_srli_epi64(_mm_mul_epu32(v, _mm_set1_epi32((int)3518437209u)), 45);
+    __m128i lo = _mm_sub_epi32(v, _mm_mul_epu32(hi, _mm_set1_epi32(10000)));
+    __m128i x = _mm_packs_epi32(_mm_or_si128(hi, _mm_slli_epi64(lo, 32)), _mm_setzero_si128());
     __m128i q = _mm_srli_epi16(_mm_mulhi_epu16(x, _mm_set1_epi16(5243)), 3);
     __m128i r = _mm_sub_epi16(x, _mm_mullo_epi16(q, _mm_set1_epi16(100)));
     __m128i t = _mm_unpacklo_epi16(q, r);  // eight two-digit values in order
@@ -44,10 +46,72 @@ static inline void sixteen_digits_out(uint32_t first, uint32_t second, int16_t *
 }
 #endif
 
+#if NUMBRA_AVX2_CONVERSIONS
+#include <immintrin.h>
+
+#include "platform/test_hooks.h"
+
+// Thirty-two digits (most significant first) to their four limbs, least
+// significant first, by the same pairwise multiply-adds as sixteen_digits_in.
+// The 256-bit packs work within each 128-bit half, so after the two packs
+// the halves hold the limbs (d0-7, d16-23, .., ..) and (d8-15, d24-31, ..),
+// and one permutation puts them in order.
+// Returns the number of limbs written, from limbs[0] on, for the last digits.
+__attribute__((target("avx2"))) static int digits_to_limbs_avx2(const int16_t *digits, int end, uint32_t *limbs) {
+    const __m256i w10 = _mm256_set1_epi32(0x0001000a);
+    const __m256i w100 = _mm256_set1_epi32(0x00010064);
+    const __m256i w10000 = _mm256_set1_epi32(0x00012710);
+    const __m256i order = _mm256_setr_epi32(5, 1, 4, 0, 5, 1, 4, 0);
+    int k = 0;
+    for (; end >= 4 * limb_digits; k += 4, end -= 4 * limb_digits) {
+        const int16_t *d = digits + end - 4 * limb_digits;
+        __m256i a = _mm256_madd_epi16(_mm256_loadu_si256((const __m256i *)d), w10);
+        __m256i b = _mm256_madd_epi16(_mm256_loadu_si256((const __m256i *)(d + 16)), w10);
+        __m256i c = _mm256_madd_epi16(_mm256_packs_epi32(a, b), w100);
+        __m256i e = _mm256_madd_epi16(_mm256_packs_epi32(c, c), w10000);
+        _mm_storeu_si128((__m128i *)(limbs + k), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(e, order)));
+    }
+    return k;
+}
+
+// Four limbs to their thirty-two digits, the most significant limb's (the
+// last in memory) first: the split of sixteen_digits_out on four lanes, the
+// two 128-bit halves holding the two most and the two least significant
+// limbs, put in order by the final permutations.
+__attribute__((target("avx2"))) static void limbs_to_digits_avx2(const uint32_t *limbs, int16_t *d) {
+    __m128i four = _mm_shuffle_epi32(_mm_loadu_si128((const __m128i *)limbs), 0x1b);  // most significant first
+    __m256i v = _mm256_cvtepu32_epi64(four);
+    __m256i hi = _mm256_srli_epi64(_mm256_mul_epu32(v, _mm256_set1_epi32((int)3518437209u)), 45);
+    __m256i lo = _mm256_sub_epi32(v, _mm256_mul_epu32(hi, _mm256_set1_epi32(10000)));
+    __m256i t = _mm256_or_si256(hi, _mm256_slli_epi64(lo, 32));
+    __m256i x = _mm256_packs_epi32(t, t);
+    __m256i q = _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(5243)), 3);
+    __m256i r = _mm256_sub_epi16(x, _mm256_mullo_epi16(q, _mm256_set1_epi16(100)));
+    __m256i pairs = _mm256_unpacklo_epi16(q, r);
+    __m256i tens = _mm256_mulhi_epu16(pairs, _mm256_set1_epi16(6554));
+    __m256i units = _mm256_sub_epi16(pairs, _mm256_mullo_epi16(tens, _mm256_set1_epi16(10)));
+    __m256i first = _mm256_unpacklo_epi16(tens, units), second = _mm256_unpackhi_epi16(tens, units);
+    _mm256_storeu_si256((__m256i *)d, _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256((__m256i *)(d + 16), _mm256_permute2x128_si256(first, second, 0x31));
+}
+
+// Read once at start-up; a conversion run before that (none is) would take
+// the SSE2 loops, with the same results.
+static const bool cpu_has_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+
+static inline bool use_avx2() { return cpu_has_avx2 && !limb_conversions_avoid_avx2; }
+#endif
+
 int limbs_from_digits(const int16_t *digits, int count, uint32_t *limbs) {
     int n = (count + limb_digits - 1) / limb_digits;
     int end = count;
     int k = 0;
+#if NUMBRA_AVX2_CONVERSIONS
+    if (end >= 4 * limb_digits && use_avx2()) {
+        k = digits_to_limbs_avx2(digits, end, limbs);
+        end -= limb_digits * k;
+    }
+#endif
 #if NUMBRA_SSE2
     for (; end >= 2 * limb_digits; k += 2, end -= 2 * limb_digits) {
         uint32_t pair[2];
@@ -105,6 +169,13 @@ static void limb_digits_out(uint32_t v, int16_t *d) {
 void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count) {
     int pos = count;
     int k = 0;
+#if NUMBRA_AVX2_CONVERSIONS
+    if (use_avx2())
+        for (; k + 3 < limb_count && pos >= 4 * limb_digits; k += 4) {
+            pos -= 4 * limb_digits;
+            limbs_to_digits_avx2(limbs + k, digits + pos);
+        }
+#endif
 #if NUMBRA_SSE2
     for (; k + 1 < limb_count && pos >= 2 * limb_digits; k += 2) {
         pos -= 2 * limb_digits;
@@ -127,33 +198,89 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
     if (pos > 0) std::memset(digits, 0, (size_t)pos * sizeof digits[0]);
 }
 
+// out[0 .. n) = s[0 .. n) for the short copies out of a scratch buffer:
+// four words a move, kept a loop (the barrier stops the compiler from
+// making it a string instruction, whose start-up costs more than the copy).
+static inline void copy_words(int16_t *out, const int16_t *s, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint64_t v;
+        std::memcpy(&v, s + i, sizeof v);
+        std::memcpy(out + i, &v, sizeof v);
+        __asm__ volatile("" ::: "memory");
+    }
+    for (; i < n; i++) out[i] = s[i];
+}
+
+// The short range: at most 64 positions touch at most nine limbs, converted
+// in five pairs into the scratch of 88 words.
+static constexpr int short_range = 64;
+
+// Positions from .. to - 1 of the count-digit form of limbs[0 .. limb_count)
+// to out[0 .. to - from). A short range goes through scratch: every limb it
+// touches converted there (two at a time on the vector path), the range
+// copied out. A longer one: the limb cut by its start through an eight-digit
+// scratch, whole limbs straight into place (four or two at a time on the
+// vector paths), the limb cut by its end likewise. Limbs past limb_count
+// count as zero.
+void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int from, int to, int16_t *out) {
+    assert(0 <= from && to <= count);
+    // Position p belongs to limb (count - 1 - p) / 8, whose first digit
+    // stands at position count - 8 k - 8 (negative for a short top limb).
+    auto limb = [&](int k) { return k >= 0 && k < limb_count ? limbs[k] : 0u; };
+    if (to - from <= short_range) {
+        // A short range: every limb it touches into scratch, two at a time,
+        // and the range copied out of it.
+        if (from >= to) return;
+        int k_high = (count - 1 - from) / limb_digits, k_low = (count - to) / limb_digits;
+        int16_t scratch[short_range + 3 * limb_digits];
+        int16_t *d = scratch;
+        int k = k_high;
+#if NUMBRA_SSE2
+        for (; k >= k_low; k -= 2, d += 2 * limb_digits) sixteen_digits_out(limb(k), limb(k - 1), d);
+#else
+        for (; k >= k_low; k--, d += limb_digits) limb_digits_out(limb(k), d);
+#endif
+        const int16_t *s = scratch + (from - (count - limb_digits * k_high - limb_digits));
+        copy_words(out, s, to - from);
+        return;
+    }
+    // A limb cut by the range's start, then whole limbs, then one cut by its end.
+    auto part = [&](int k, int first, int p, int stop) {
+        int16_t d[limb_digits];
+        limb_digits_out(limb(k), d);
+        for (int i = p; i < stop; i++) out[i - from] = d[i - first];
+    };
+    int p = from;
+    int k = (count - 1 - p) / limb_digits;
+    int first = count - limb_digits * k - limb_digits;
+    if (first != p) {
+        int stop = first + limb_digits < to ? first + limb_digits : to;
+        part(k, first, p, stop);
+        p = stop;
+        k--;
+    }
+    int16_t *d = out + (p - from);
+    int whole = (to - p) / limb_digits;
+#if NUMBRA_AVX2_CONVERSIONS
+    // Four limbs k - 3 .. k at a time while all four lie below limb_count.
+    if (whole >= 4 && use_avx2()) {
+        for (; whole >= 4 && k - 3 >= 0 && k < limb_count; whole -= 4, k -= 4, d += 4 * limb_digits)
+            limbs_to_digits_avx2(limbs + k - 3, d);
+    }
+#endif
+#if NUMBRA_SSE2
+    for (; whole >= 2; whole -= 2, k -= 2, d += 2 * limb_digits) sixteen_digits_out(limb(k), limb(k - 1), d);
+#endif
+    for (; whole >= 1; whole--, k--, d += limb_digits) limb_digits_out(limb(k), d);
+    p = to - (to - p) % limb_digits;
+    if (p < to) part(k, p, p, to);
+}
+
 void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep) {
     assert(keep <= count);
     if (keep <= 0) return;
-    // Position i of the count-digit form holds the digit of weight
-    // 10^(count - 1 - i); limb k's first digit stands at position
-    // count - 8 k - 8.
-    int high = (count - 1) / limb_digits, low = (count - keep) / limb_digits;
-    for (int k = high; k >= low; k--) {
-        int first = count - limb_digits * k - limb_digits;
-        uint32_t v = k < limb_count ? limbs[k] : 0;
-#if NUMBRA_SSE2
-        // Limbs k and k - 1 together when both lie wholly among the kept positions.
-        if (k - 1 >= low && first >= 0 && first + 2 * limb_digits <= keep && k < limb_count) {
-            sixteen_digits_out(v, limbs[k - 1], digits + first);
-            k--;
-            continue;
-        }
-#endif
-        if (first >= 0 && first + limb_digits <= keep) {
-            limb_digits_out(v, digits + first);
-            continue;
-        }
-        int16_t d[limb_digits];
-        limb_digits_out(v, d);
-        int from = first < 0 ? -first : 0, to = first + limb_digits > keep ? keep - first : limb_digits;
-        if (from < to) std::memcpy(digits + first + from, d + from, (size_t)(to - from) * sizeof d[0]);
-    }
+    limbs_to_digit_range(limbs, limb_count, count, 0, keep, digits);
     for (int k = (count + limb_digits - 1) / limb_digits; k < limb_count; k++) assert(limbs[k] == 0);
 }
 
@@ -225,8 +352,12 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     // reaches column lx + ly - 2.
     uint64_t acc[2 * max_limbs];
     std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
-    const PaddedLimbs padded(y, ly);
-    multiply_rows(acc, padded.get(), ly, x, lx);
+    if (ly < 8) {
+        multiply_rows(acc, y, ly, x, lx);  // the plain double loop, which reads no padding
+    } else {
+        const PaddedLimbs padded(y, ly);
+        multiply_rows(acc, padded.get(), ly, x, lx);
+    }
     uint64_t carry = 0;
     for (int k = 0; k < lx + ly; k++) {
         uint64_t t = acc[k] + carry;
@@ -244,7 +375,7 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
 // of that interval differs from H in the leading digits kept (no carry can
 // reach them and the digit count stays), those digits are exact.
 int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
-                           int kept_after_first, int16_t *digits) {
+                           int kept_after_first, int16_t *digits, int *leading_zeros) {
     assert(k0 >= 1 && lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
     if (lx > ly) {
         const uint32_t *t = x;
@@ -290,7 +421,8 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     uint32_t ten_r = 1;
     for (int i = 0; i < r; i++) ten_r *= 10;
     if ((h[q] % ten_r) + c >= ten_r) return 0;
-    limbs_to_leading_digits(h, lp, digits, total, keep);
+    limbs_to_digit_range(h, lp, total, first, keep, digits);
+    *leading_zeros = first;
     return 1;
 }
 

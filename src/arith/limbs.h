@@ -28,21 +28,25 @@ void limbs_to_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int
 // 0 .. keep - 1 of the count-digit form are written, the rest left alone.
 void limbs_to_leading_digits(const uint32_t *limbs, int limb_count, int16_t *digits, int count, int keep);
 
+// Positions from .. to - 1 of the count-digit form (0 <= from <= to <= count)
+// written to out[0 .. to - from); nothing else is written.
+void limbs_to_digit_range(const uint32_t *limbs, int limb_count, int count, int from, int to, int16_t *out);
+
 // Number of decimal digits of the integer of limbs[0 .. limb_count), 0 for zero.
 int limbs_digit_count(const uint32_t *limbs, int limb_count);
 
 // p[0 .. lx + ly) = x * y exactly (lx, ly >= 1, each at most max_limbs).
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p);
 
-// The leading `keep` digits of the total-digit form of x * y, written to
-// digits[0 .. keep) as limbs_to_leading_digits would write them from the
-// exact product, where keep = min(total, f + kept_after_first) and f is the
-// number of leading zero positions of the product; computed from the
-// product's columns k0 and up only. Returns 0, having written nothing, when
+// The leading `keep` digits of the total-digit form of x * y after its f
+// leading zero positions, written to digits[0 .. keep - f) as
+// limbs_to_digit_range(.., f, keep, digits) would write them from the exact
+// product, where keep = min(total, f + kept_after_first); f goes to
+// *leading_zeros. Computed from the product's columns k0 and up only. Returns 0, having written nothing, when
 // the columns below k0 could change those digits (then the caller forms the
 // whole product). Needs 1 <= k0 and x, y non-zero.
 [[nodiscard]] int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
-                                         int kept_after_first, int16_t *digits);
+                                         int kept_after_first, int16_t *digits, int *leading_zeros);
 
 // q[0 .. lu - lv + 1) = floor(u / v) and u[0 .. lv) = u mod v, the limbs of u
 // from lv on becoming zero. Needs lu >= lv >= 1, v's top limb non-zero,

@@ -31,3 +31,11 @@
 #else
 #define NUMBRA_X86_64_DIVIDE 0
 #endif
+
+// The digit<->limb conversions: AVX2 loops compiled alongside the SSE2 ones
+// (x86-64, GCC or clang) and taken when the processor reports AVX2.
+#if NUMBRA_SSE2 && defined(__x86_64__) && defined(__GNUC__)
+#define NUMBRA_AVX2_CONVERSIONS 1
+#else
+#define NUMBRA_AVX2_CONVERSIONS 0
+#endif

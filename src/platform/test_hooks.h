@@ -19,6 +19,11 @@ extern int64_t interrupt_work_budget;
 // the heap were exhausted; negative never.
 extern int saved_block_fail_after;
 
+// The digit<->limb conversions take their AVX2 loops only while this is
+// false (and the processor has AVX2); a test sets it to check the SSE2
+// loops they stand in for on the same machine.
+extern bool limb_conversions_avoid_avx2;
+
 // The elementary functions' series summed in the work registers alone, as
 // if the fixed-point path of arith/series_terms.h did not exist; false
 // unless a test sets it (the cross-checks compare both paths).

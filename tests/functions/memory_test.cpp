@@ -104,4 +104,39 @@ TEST_F(MemoryFailure, EveryPrimitiveFailedInTurnChangesNothing) {
     }
 }
 
+// A block given back is kept for the next allocation: it must come out all
+// zeros again, as a fresh calloc block does, whatever its numbers held
+// (full-length ones, ones cut shorter after being longer, integers, zero),
+// whether it is reused for fewer numbers or nested inside another block.
+TEST(SavedBlocks, ReusedBlocksComeBackAllZeros) {
+    auto all_zero = [](const SavedNumber *block, int n) {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(block);
+        for (size_t i = 0; i < (size_t)n * sizeof(SavedNumber); i++)
+            if (p[i] != 0) return false;
+        return true;
+    };
+    PrecisionGuard at_most(max_precision);
+    for (int round = 0; round < 12; round++) {
+        const int n = 1 + round % 4;
+        SavedBlock outer, inner;
+        ASSERT_TRUE(outer.allocate(n));
+        ASSERT_TRUE(all_zero(outer.numbers, n)) << "round " << round;
+        ASSERT_TRUE(inner.allocate(5 - n));
+        ASSERT_TRUE(all_zero(inner.numbers, 5 - n)) << "round " << round;
+        for (int i = 0; i < n; i++) {
+            W0.exponent = 3, W0.sign = sign_plus, W0.count = (int16_t)work_digits;
+            for (int j = 0; j < work_digits; j++) W0.digits[j] = (int16_t)(1 + (i + j + round) % 9);
+            work_save(0, &outer[i]);
+            if (i % 2 == 1) saved_set_integer(&outer[i], 123456789);
+            if (i == 2) saved_copy(&outer[1], &outer[2]);
+        }
+        for (int i = 0; i < 5 - n; i++) {
+            work_set_integer(0, -(round + 1));
+            work_save(0, &inner[i]);
+        }
+        if (round % 3 == 0) inner.release();
+    }
+    EXPECT_EQ(saved_blocks_live, 0);
+}
+
 }  // namespace
