@@ -23,3 +23,13 @@ extern int saved_block_fail_after;
 // false (and the processor has AVX2); a test sets it to check the SSE2
 // loops they stand in for on the same machine.
 extern bool limb_conversions_avoid_avx2;
+
+// The elementary functions' series summed in the work registers alone, as
+// if the fixed-point path of arith/series_terms.h did not exist; false
+// unless a test sets it (the cross-checks compare both paths).
+extern bool series_plain_only;
+
+// The fixed-point path of the series reports the addition after this many
+// more undecided (0: the next one), once, so that the series goes back to
+// the work registers; negative never.
+extern int series_undecided_after;
