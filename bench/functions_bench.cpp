@@ -84,6 +84,7 @@ AT_PRECISIONS(BM_load_pi);
 AT_PRECISIONS(BM_sqrt);
 AT_PRECISIONS(BM_reciprocal);
 AT_PRECISIONS(BM_factorial_1000);
+BENCHMARK(BM_factorial_1000)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_factorial_999999)->Arg(18)->Unit(benchmark::kMillisecond);
 AT_PRECISIONS(BM_ln);
 AT_PRECISIONS(BM_log10);

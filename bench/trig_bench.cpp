@@ -31,13 +31,15 @@ int cosine() { return work_sin_cos(1); }
 int arcsine() { return work_asin_acos(0); }
 int arccosine() { return work_asin_acos(1); }
 
+constexpr int one_entry = -1;  // the argument 1 itself rather than a constant's digits
+
 // Calls the routine on the typed argument, reloaded into W0 before every call.
 void run_routine(benchmark::State &state, int (*routine)(), int entry, int shift) {
     set_precision((int16_t)state.range(0));
     static std::string sink;
     console_capture(&sink);
     WorkRegister x{};
-    if (parse_number(typed_constant(entry, shift).c_str())) x = W0;
+    if (parse_number(entry == one_entry ? "1" : typed_constant(entry, shift).c_str())) x = W0;
     for (auto _ : state) {
         W0 = x;
         benchmark::DoNotOptimize(routine());
@@ -52,8 +54,9 @@ void run_routine(benchmark::State &state, int (*routine)(), int entry, int shift
 TRIG_BENCH(BM_sin, sine, e_entry, 0)  // 2.718...: one quarter turn
 TRIG_BENCH(BM_cos, cosine, e_entry, 0)
 TRIG_BENCH(BM_tan, work_tan, e_entry, 0)
-TRIG_BENCH(BM_sin_coarse, sine, e_entry, 8)  // 271828182.8...: divided by pi/2 first
-TRIG_BENCH(BM_asin, arcsine, e_entry, -1)    // 0.2718...
+TRIG_BENCH(BM_cos_one, cosine, one_entry, 0)  // 1 - pi/2: the sine series of a negative angle
+TRIG_BENCH(BM_sin_coarse, sine, e_entry, 8)   // 271828182.8...: divided by pi/2 first
+TRIG_BENCH(BM_asin, arcsine, e_entry, -1)     // 0.2718...
 TRIG_BENCH(BM_acos, arccosine, e_entry, -1)
 TRIG_BENCH(BM_atan, work_atan, pi_entry, -1)       // 0.314...
 TRIG_BENCH(BM_atan_large, work_atan, pi_entry, 0)  // 3.14...: through the reciprocal
@@ -65,6 +68,7 @@ TRIG_BENCH(BM_atan_large, work_atan, pi_entry, 0)  // 3.14...: through the recip
 AT_PRECISIONS(BM_sin);
 AT_PRECISIONS(BM_cos);
 AT_PRECISIONS(BM_tan);
+AT_PRECISIONS(BM_cos_one);
 AT_PRECISIONS(BM_sin_coarse);
 AT_PRECISIONS(BM_asin);
 AT_PRECISIONS(BM_acos);

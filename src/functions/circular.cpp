@@ -7,11 +7,13 @@
 #include "arith/int_fract_round.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/series_terms.h"
 #include "arith/working_length.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
 #include "functions/trig_trace.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
 
 // The sine and cosine reduce x = r + q pi/2 with |r| < 0.7854 and sum the
@@ -89,14 +91,58 @@ bool above_quarter_turn_bound(const WorkRegister &r) {
     return ok;
 }
 
+// The sine or cosine series on from the last term in W0 (i and subtract as
+// the next term needs them), the sum so far in T and r^2 in A, in fixed
+// point: 1 with the sum in W2, 0 after a message, -1 when a sum could not be
+// told and -2 when the term does not fit the fixed point yet (W0, A and T as
+// they were in both).
+int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, bool subtract) {
+    SeriesSum s;
+    SeriesFactor f;
+    SeriesTerm x;
+    if (a.count == 0) return -2;
+    series_sum_start(&s, series_number(t));
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
+    series_factor_start(&f, series_number(a));
+    for (;; subtract = !subtract) {
+        i += 2;
+        if (interrupted()) return 0;  // where the work registers' multiplication checks
+        series_term_multiply(&x, f);
+        if (interrupted()) return 0;  // and their division
+        series_term_divide(&x, (uint32_t)(i * (i - 1)));
+        int32_t term_exponent;
+        if (!series_sum_add(&s, x, subtract, &term_exponent)) {
+            series_trace.fallbacks++;
+            return -1;
+        }
+        series_trace.fast_terms++;
+        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+    }
+    series_sum_to_work(s, 2);
+    return 1;
+}
+
 // W2 = the sine (first term r in W0, i = 1) or cosine (first term 1, i = 0)
 // series of r, with r^2 in A and the first term in T. Terms alternate in
 // sign and each is r^2 / (i (i - 1)) times the one before, below a tenth of
 // it for r^2 < 0.617; the sum stops when the term no longer reaches the
 // sum's work_digits digits.
+//
+// From the first term series_guard_digits or more decades below the sum on,
+// the terms go on in fixed point (arith/series_terms.h), each sum proved
+// equal to the one the work registers would give; when one cannot be told,
+// the series goes on here from that term, as if the fixed-point path had
+// not been tried. Only W2 is the result: W0 and W1 then keep what they held
+// at that term, which no caller reads.
 [[nodiscard]] int sum_sin_cos_series(const SavedNumber &a, SavedNumber &t, int i) {
     work_save(0, &t);
+    bool tried = false;
     for (bool subtract = true;; subtract = !subtract) {
+        if (!tried && series_fixed_point_may_start(series_number(t), series_number(W0))) {
+            int done = sum_sin_cos_fixed_point(a, t, i, subtract);
+            if (done >= 0) return done;
+            tried = done == -1;  // after an undecided sum the series stays here
+        }
         i += 2;
         if (!product(a, w0())) return 0;                      // r^2 times the last term
         if (!quotient(w2(), integer(i * (i - 1)))) return 0;  // the term, left in W0 by the sum

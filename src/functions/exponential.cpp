@@ -1,13 +1,15 @@
 #include "functions/exponential.h"
 
+#include "arith/halvings.h"
 #include "arith/int_fract_round.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/series_terms.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/integer_power.h"
-#include "functions/roots.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
 
 int16_t exp_halvings;
@@ -24,15 +26,55 @@ int32_t split_off_integer_part() {
     return n;
 }
 
+// The series of e^y - 1 on from the last term in W0 (n the last term's
+// index), the sum so far in T and y in Y, in fixed point: 1 with the sum in
+// W2, 0 after a message, -1 when a sum could not be told and -2 when the
+// term does not fit the fixed point yet (W0, Y and T as they were in both).
+int exp_series_fixed_point(const SavedNumber &Y, const SavedNumber &T, int32_t n) {
+    SeriesSum s;
+    SeriesFactor f;
+    SeriesTerm x;
+    series_sum_start(&s, series_number(T));
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
+    series_factor_start(&f, series_number(Y));
+    for (;;) {
+        n++;
+        if (interrupted()) return 0;  // where the work registers' multiplication checks
+        series_term_multiply(&x, f);
+        if (interrupted()) return 0;  // and their division
+        series_term_divide(&x, (uint32_t)n);
+        int32_t term_exponent;
+        if (!series_sum_add(&s, x, false, &term_exponent)) {
+            series_trace.fallbacks++;
+            return -1;
+        }
+        series_trace.fast_terms++;
+        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+    }
+    series_sum_to_work(s, 2);
+    return 1;
+}
+
 // t = e^y - 1 for 0 < y < 10^-7 in W0 by its Taylor series without the
 // leading 1, each term gaining at least seven digits; the sum stops when a
 // term no longer reaches t's last digit. Y holds y, T the partial sum.
 // Result in W2.
+//
+// From the first term series_guard_digits or more decades below the sum on,
+// the terms go on in fixed point (arith/series_terms.h), each sum proved
+// equal to the one the work registers would give; when one cannot be told,
+// the series goes on here from that term. Only W2 is read after the series.
 int exp_series_minus_one(SavedNumber &Y, SavedNumber &T) {
     work_save(0, &Y);
     work_save(0, &T);
     work_copy(0, 2);
+    bool tried = false;
     for (int32_t n = 1;;) {
+        if (!tried && series_fixed_point_may_start(series_number(T), series_number(W0))) {
+            int done = exp_series_fixed_point(Y, T, n);
+            if (done >= 0) return done;
+            tried = done == -1;  // after an undecided sum the series stays here
+        }
         n++;
         if (!product(Y, w0())) return 0;            // y times the last term
         if (!quotient(w2(), integer(n))) return 0;  // the term, left in W0 by the sum
@@ -147,14 +189,8 @@ int work_exp() {
     W0.sign = sign_plus;
     int32_t N = split_off_integer_part();
     // Halve f until it is below 10^-7: D = 2^k <= 2^24.
-    int32_t D = 1;
-    exp_halvings = 0;
-    while (W0.exponent >= -6) {
-        work_halve(0);
-        work_copy(2, 0);
-        D *= 2;
-        exp_halvings++;
-    }
+    exp_halvings = (int16_t)work_halve_while_at_least(-6);
+    const int32_t D = (int32_t)1 << exp_halvings;
     if (!exp_of_halved_fraction(D, N)) return 0;
     if (negative) return quotient(integer(1), w2());
     return 1;

@@ -4,11 +4,14 @@
 #include <cstdint>
 
 #include "arith/number.h"
+#include "arith/precision.h"
+#include "arith/series_terms.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/roots.h"
 #include "functions/saved_block.h"
 #include "functions/trig_trace.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
 
 // The inverse functions rotate (sin, cos) of the wanted angle back by 0.1,
@@ -76,11 +79,53 @@ constexpr Rotation rotations[3] = {
     return 1;
 }
 
+// Decades of i beyond the guard digits before Euler's series may go on in
+// fixed point: i (at most a few thousand) times a term must stay below the
+// fixed-point terms' bound.
+constexpr int euler_factor_decades = 6;
+
+// Euler's series on from the last term in W0 (i the next term's factor),
+// the sum so far in U and w in C, in fixed point: 1 with the sum in W2, 0
+// after a message, -1 when a sum could not be told and -2 when the term
+// does not fit the fixed point yet (W0, C and U as they were in both).
+[[nodiscard]] int euler_series_fixed_point(const SavedNumber &c, const SavedNumber &u, int32_t i) {
+    SeriesSum s;
+    SeriesFactor f;
+    SeriesTerm x;
+    if (c.count == 0) return -2;
+    series_sum_start(&s, series_number(u));
+    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
+    series_factor_start(&f, series_number(c));
+    for (;; i += 2) {
+        if (interrupted()) return 0;  // where the work registers' two multiplications check
+        series_term_multiply_small(&x, (uint32_t)i);
+        if (interrupted()) return 0;
+        series_term_multiply(&x, f);
+        if (interrupted()) return 0;  // and their division
+        series_term_divide(&x, (uint32_t)(i + 1));
+        int32_t term_exponent;
+        if (!series_sum_add(&s, x, false, &term_exponent)) {
+            series_trace.fallbacks++;
+            return -1;
+        }
+        series_trace.fast_terms++;
+        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+    }
+    series_sum_to_work(s, 2);
+    return 1;
+}
+
 // W2 = atan z for the small z = S / C left by the rotations, by Euler's form
 // atan z = z / (1 + z^2) (1 + (2/3) w + (2/3)(4/5) w^2 + ...), w = z^2 / (1 + z^2).
 // With z below about 0.001, w < 10^-6 and each term gains six digits; the
 // sum stops when the term no longer reaches its work_digits digits.
 // S becomes z, C becomes w, U holds the partial sum.
+//
+// From the first term series_guard_digits + euler_factor_decades or more
+// decades below the sum on, the terms go on in fixed point
+// (arith/series_terms.h), each sum proved equal to the one the work
+// registers would give; when one cannot be told, the series goes on here
+// from that term. After the series only W2, S and C are read.
 [[nodiscard]] int remainder_arctangent(SavedNumber &s, SavedNumber &c, SavedNumber &u) {
     if (!quotient(s, c)) return 0;  // z
     work_copy(2, 0);
@@ -91,7 +136,14 @@ constexpr Rotation rotations[3] = {
     work_save(2, &c);
     saved_set_integer(&u, 1);
     work_set_integer(0, 1);
+    bool tried = false;
     for (int32_t i = 2;; i += 2) {
+        if (!tried && series_fixed_point_may_start(series_number(u), series_number(W0), euler_factor_decades)) {
+            int done = euler_series_fixed_point(c, u, i);
+            if (done == 0) return 0;
+            if (done > 0) break;
+            tried = done == -1;  // after an undecided sum the series stays here
+        }
         if (!product(integer(i), w0())) return 0;  // i times the last term
         if (!product(w2(), c)) return 0;
         if (!quotient(w2(), integer(i + 1))) return 0;  // the term, left in W0 by the sum

@@ -1,10 +1,13 @@
 #include "functions/logarithm.h"
 
+#include "arith/nines_factor.h"
 #include "arith/number.h"
 #include "arith/precision.h"
+#include "arith/series_terms.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
 
 int16_t ln_reduction_counts[5];
@@ -15,33 +18,56 @@ namespace {
 int (*const ln_one_minus[6])(int) = {nullptr,       load_ln_0_9,    load_ln_0_99,
                                      load_ln_0_999, load_ln_0_9999, load_ln_0_99999};
 
-// Whether the mantissa m = d0.d1d2... in W0 is at least 1 + 2 x 10^-k
-// (for k = 1: at least 1.2), given that it is below 1 + 2 x 10^-(k-1).
-bool ln_reduce_more(int k) {
-    if (k == 1) return W0.digits[0] > 1 || W0.digits[1] > 1;
-    return W0.digits[k - 1] > 0 || W0.digits[k] > 1;
+// Whether the mantissa m = d0.d1d2... with digit words d is at least
+// 1 + 2 x 10^-k (for k = 1: at least 1.2), given that it is below
+// 1 + 2 x 10^-(k-1).
+bool ln_reduce_more(const int16_t *d, int k) {
+    if (k == 1) return d[0] > 1 || d[1] > 1;
+    return d[k - 1] > 0 || d[k] > 1;
 }
 
-// m = m x (1 - 10^-k) in place: subtract the digits shifted k places right.
-// While the count is below work_digits it grows by k and the product is
-// exact; after that it is cut, the digit words past the count taking part
-// as they stand.
-void ln_reduce_step(int k) {
-    int c = W0.count;
-    if (c < work_digits) W0.count = (int16_t)(c + k);
-    int borrow = 0;
-    for (int i = c - 1; i >= 0; i--) {
-        int v = W0.digits[i + k] - W0.digits[i] - borrow;
-        borrow = v < 0;
-        W0.digits[i + k] = (int16_t)(borrow ? v + 10 : v);
+// The series on from the power z^c in R, the sum so far in S and z^2 in Q,
+// in fixed point: 1 with the sum in W2, 0 after a message, -1 when a sum
+// could not be told and -2 when the power does not fit the fixed point yet
+// (S, Q and R as they were in both). The power goes on in fixed
+// point too, each term being a copy of it divided by its exponent.
+[[nodiscard]] int ln_series_fixed_point(const SavedNumber &S, const SavedNumber &Q, const SavedNumber &R, int32_t c) {
+    SeriesSum s;
+    SeriesFactor f;
+    SeriesTerm power, term;
+    if (Q.count == 0) return -2;
+    series_sum_start(&s, series_number(S));
+    if (!series_term_start(&power, series_number(R), s.unit)) return -2;
+    series_factor_start(&f, series_number(Q));
+    for (;;) {
+        if (interrupted()) return 0;  // where the work registers' multiplication checks
+        series_term_multiply(&power, f);
+        c += 2;
+        if (interrupted()) return 0;  // and their division
+        series_term_copy(power, &term);
+        series_term_divide(&term, (uint32_t)c);
+        int32_t term_exponent;
+        if (!series_sum_add(&s, term, false, &term_exponent)) {
+            series_trace.fallbacks++;
+            return -1;
+        }
+        series_trace.fast_terms++;
+        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
     }
-    W0.digits[k - 1] = (int16_t)(W0.digits[k - 1] - borrow);
+    series_sum_to_work(s, 2);
+    return 1;
 }
 
 // ln m for 0.99998 <= m < 1.00002 in W0: 2 (z + z^3/3 + z^5/5 + ...) with
 // z = (m - 1)/(m + 1), |z| <= 10^-5, so each term gains ten digits; the sum
 // stops when a term no longer reaches its last digit. S is the partial sum,
 // Q holds z^2, R the power z^c. Result in W2.
+//
+// From the first power series_guard_digits or more decades below the sum
+// on, the series goes on in fixed point (arith/series_terms.h), each sum
+// proved equal to the one the work registers would give; when one cannot
+// be told, the series goes on here from that power. After the series only
+// W2 is read.
 int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     if (!difference(w0(), integer(1))) return 0;  // m - 1, m left in W1
     work_save(2, &Q);
@@ -53,7 +79,14 @@ int ln_series(SavedNumber &S, SavedNumber &Q, SavedNumber &R) {
     work_save(2, &S);
     if (!product(w2(), w2())) return 0;  // z^2
     work_save(2, &Q);
+    bool tried = false;
     for (int32_t c = 1;;) {
+        if (!tried && series_fixed_point_may_start(series_number(S), series_number(R))) {
+            int done = ln_series_fixed_point(S, Q, R, c);
+            if (done == 0) return 0;
+            if (done > 0) break;
+            tried = done == -1;  // after an undecided sum the series stays here
+        }
         if (!product(Q, R)) return 0;  // z^(c + 2)
         work_save(2, &R);
         c += 2;
@@ -104,14 +137,10 @@ int work_ln() {
         a = wrap_sub(W0.exponent, 1);
         W0.exponent = 1;
         // Multiply m by 0.9, 0.99, ... 0.99999 until 1 <= m < 1.00002; each
-        // factor's logarithm is added back at the end.
+        // factor's logarithm is added back at the end. While the count is
+        // below work_digits each product is exact; after that it is cut.
         for (int k = 1; k <= 5; k++) {
-            int16_t n = 0;
-            while (ln_reduce_more(k)) {
-                ln_reduce_step(k);
-                n++;
-            }
-            ln_reduction_counts[k - 1] = n;
+            ln_reduction_counts[k - 1] = (int16_t)work_times_nines_while(k, ln_reduce_more);
         }
     }
     SavedBlock block;

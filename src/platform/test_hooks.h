@@ -24,6 +24,16 @@ extern int saved_block_fail_after;
 // loops they stand in for on the same machine.
 extern bool limb_conversions_avoid_avx2;
 
+// The elementary functions' series summed in the work registers alone, as
+// if the fixed-point path of arith/series_terms.h did not exist; false
+// unless a test sets it (the cross-checks compare both paths).
+extern bool series_plain_only;
+
+// The fixed-point path of the series reports the addition after this many
+// more undecided (0: the next one), once, so that the series goes back to
+// the work registers; negative never.
+extern int series_undecided_after;
+
 // 1: the square root divides at every Newton step, its plain path, instead
 // of forming the full-length quotients from the square of the iterate; 0
 // (the default) otherwise. Tests compare the two paths with it.

@@ -1,9 +1,10 @@
 // The batched chain of truncating multiplications behind FACT against the
 // plain loop of one work_multiply per factor: the whole state of W0, W1 and
 // W2 after the chain must be identical. Every precision's start (exact
-// products, the first cut, long runs of cuts), seeded random starting
-// values (runs of nines, which put products near powers of ten, and numbers
-// with trailing zeros), and starts just below a power of ten.
+// products, the first cut, long runs of cuts), factorials at every
+// precision from 3 to 1075, seeded random starting values (runs of nines,
+// which put products near powers of ten, and numbers with trailing zeros),
+// long chains of six-digit factors, and starts just below a power of ten.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -105,6 +106,56 @@ TEST_F(FactorChain, SeededRandomStarts) {
         if (!r) {
             failures++;
             ADD_FAILURE() << "case " << c << ": " << r.message();
+        }
+    }
+}
+
+// n! for n up to 3000 at every precision from 3 to 1075, n drawn per
+// precision: the exact stretch, the batch that makes the first cut and the
+// runs of cuts fall differently at each length.
+TEST_F(FactorChain, FactorialsAtEveryPrecision) {
+    std::mt19937_64 rng(1075);
+    int failures = 0;
+    for (int p = 3; p <= max_precision && failures < 5; p++) {
+        set_precision((int16_t)p);
+        int32_t n = 5 + (int32_t)(rng() % 2996);
+        ::testing::AssertionResult r = chains_agree(make_register("6", 1), 4, n);
+        if (!r) {
+            failures++;
+            ADD_FAILURE() << r.message();
+        }
+    }
+}
+
+// Chains through the largest factors FACT takes, from random starts at
+// random precisions (the long ones short, as the plain loop is slow there),
+// and whole factorials of random n up to 999999 at the shortest lengths.
+TEST_F(FactorChain, LargeFactorsAtRandomPrecisions) {
+    std::mt19937_64 rng(999999);
+    int failures = 0;
+    for (int c = 0; c < 60 && failures < 5; c++) {
+        int16_t p = (int16_t)(c % 3 ? 3 + rng() % 60 : 3 + rng() % 1073);
+        set_precision(p);
+        int32_t last = 999999 - (int32_t)(rng() % (rng() % 2 ? 1000 : 900000));
+        int32_t first = last - (int32_t)(rng() % (p > 100 ? 300 : 3000));
+        if (first < 2) first = 2;
+        std::string d;
+        for (int i = 0, n = 1 + (int)(rng() % work_digits); i < n; i++) d += (char)('0' + rng() % 10);
+        d[0] = (char)('1' + rng() % 9);
+        while (d.size() > 1 && d.back() == '0') d.pop_back();
+        ::testing::AssertionResult r = chains_agree(make_register(d, (int32_t)d.size()), first, last);
+        if (!r) {
+            failures++;
+            ADD_FAILURE() << "case " << c << ": " << r.message();
+        }
+    }
+    for (int c = 0; c < 3 && failures < 5; c++) {
+        set_precision((int16_t)(3 + rng() % 4));
+        int32_t n = 999999 - (int32_t)(rng() % 400000);
+        ::testing::AssertionResult r = chains_agree(make_register("6", 1), 4, n);
+        if (!r) {
+            failures++;
+            ADD_FAILURE() << r.message();
         }
     }
 }

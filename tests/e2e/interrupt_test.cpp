@@ -125,7 +125,7 @@ TEST(PipedInterrupt, EndsTheProgramDuringALongCommand) {
     std::string dir = new_temp_dir();
     RunningNumbra p = start_numbra(dir);
     ASSERT_TRUE(wait_for_output(p, "0> "));
-    // Thirteen factorials of 80 ms or more each: the line is still running
+    // Thirteen factorials of 30 ms or more each: the line is still running
     // when the signal comes, and must not run to its end.
     std::string line = "7 1075 PREC";
     for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";

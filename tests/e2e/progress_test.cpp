@@ -18,23 +18,42 @@ namespace {
 
 const char erase_line[] = "\r\x1b[K";
 const char draw_start[] = "\r  FACT: ";
-// A factorial at 1075 digits that keeps this build busy for about three
+// Factorials at 1075 digits that keep this build busy for about three
 // seconds: long enough to show the line, short enough for the suite (the
-// sanitizer build is several times slower than the release build).
-int busy_factorial() {
-    static int n = 0;
-    if (n == 0) {
+// sanitizer build is several times slower than the release build). Where
+// even 999999 FACT is quick, the line repeats it, up to 13 times in all
+// (with room left in the 254 characters of a typed line for a few words
+// before it), each result but the last dropped.
+struct BusyLine {
+    int n = 0;        // the factorial's argument
+    int repeats = 0;  // "n FACT DROP" before the last "n FACT"
+};
+
+const BusyLine &busy_line() {
+    static BusyLine b;
+    if (b.n == 0) {
         long start = pty_now_ms();
         RunResult r = run_numbra("1075 PREC 20000 FACT\n");
         long ms = pty_now_ms() - start;
         EXPECT_EQ(r.status, 0);
-        long scaled = 20000L * 3000 / (ms > 1 ? ms : 1);
-        n = (int)(scaled < 100000 ? 100000 : scaled > 999999 ? 999999 : scaled);
+        ms = ms > 1 ? ms : 1;
+        long scaled = 20000L * 3000 / ms;
+        b.n = (int)(scaled < 100000 ? 100000 : scaled > 999999 ? 999999 : scaled);
+        long one_ms = ms * b.n / 20000;  // about, the process start included
+        long more = 3000 / (one_ms > 1 ? one_ms : 1) - 1;
+        b.repeats = (int)(more < 0 ? 0 : more > 12 ? 12 : more);
     }
-    return n;
+    return b;
 }
 
-std::string long_line() { return "1075 PREC " + std::to_string(busy_factorial()) + " FACT"; }
+int busy_factorial() { return busy_line().n; }
+
+std::string long_line() {
+    std::string line = "1075 PREC";
+    std::string fact = " " + std::to_string(busy_factorial()) + " FACT";
+    for (int i = 0; i < busy_line().repeats; i++) line += fact + " DROP";
+    return line + fact;
+}
 
 // The decimal exponent of n! as scientific notation shows it.
 std::string factorial_exponent(int n) {
@@ -61,9 +80,11 @@ class ProgressTest : public ::testing::Test {
         s_.end();
         remove_temp_dir(dir_);
     }
+    // 300 columns: the busy lines fit the editor's row whole, so that the
+    // terminal shows each echoed as typed.
     void start(const std::string &stdout_path = "") {
         ASSERT_TRUE(
-            s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, 25, 80, stdout_path));
+            s_.start(NUMBRA_BINARY, dir_, {"TERM=xterm", "PATH=/usr/bin:/bin", "HOME=" + dir_}, 25, 300, stdout_path));
     }
     std::string dir_;
     PtySession s_;
@@ -152,8 +173,13 @@ TEST_F(ProgressTest, LongCommandShowsTheLineAfterASecondAndLeavesAPipedTranscrip
 TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     start();
     ASSERT_TRUE(s_.wait_for("0> "));
-    ASSERT_TRUE(s_.send("1075 PREC 999999 FACT\r"));
-    ASSERT_TRUE(s_.wait_for("1075 PREC 999999 FACT\r\n\r"));
+    // 999999 FACT, repeated as in the busy line: whichever the key stops
+    // leaves 999999 alone on the stack.
+    std::string line = "1075 PREC";
+    for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";
+    line += " 999999 FACT";
+    ASSERT_TRUE(s_.send(line + "\r"));
+    ASSERT_TRUE(s_.wait_for(line + "\r\n\r"));
     hold_stopped(s_, 1200);
     ASSERT_TRUE(s_.wait_for(draw_start));
     ASSERT_TRUE(s_.wait_for("\x1b[K"));

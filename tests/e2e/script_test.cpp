@@ -243,7 +243,9 @@ TEST_F(Script, SignalRemovesThePrivateFolder) {
     const char *old = getenv("TMPDIR");
     std::string old_tmpdir = old ? old : "";
     setenv("TMPDIR", tmp.c_str(), 1);
-    RunningNumbra p = start_numbra(dir_, {"-e", "1075 PREC 999999 FACT"});
+    std::string facts = "1075 PREC 999999 FACT";  // ten factorials: long enough to be caught running
+    for (int i = 0; i < 9; i++) facts += " DROP 999999 FACT";
+    RunningNumbra p = start_numbra(dir_, {"-e", facts});
     if (old)
         setenv("TMPDIR", old_tmpdir.c_str(), 1);
     else

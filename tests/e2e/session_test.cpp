@@ -150,7 +150,10 @@ TEST_F(Session, SurvivesKillInTheMiddleOfALine) {
     ASSERT_EQ(run("m", {numbers(101, 130) + "9 7 STO"}).status, 0);
     std::string before = read_file(folder("m") + "/STACK.VAR");
     RunningNumbra p = start_numbra(dir_, {"-s", "m"});
-    send_input(p, "CLST " + numbers(1, 40) + "1 7 STO 30 PREC 1075 PREC 999999 FACT\n");
+    // Five factorials at 1075 digits keep the line running for a while.
+    std::string facts = "999999 FACT";
+    for (int i = 0; i < 4; i++) facts += " DROP 999999 FACT";
+    send_input(p, "CLST " + numbers(1, 40) + "1 7 STO 30 PREC 1075 PREC " + facts + "\n");
     ASSERT_TRUE(journal_in_use("m"));
     // The line reaches the data file before it is cut short.
     bool changed = false;

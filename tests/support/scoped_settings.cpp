@@ -43,6 +43,8 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         EXPECT_EQ(interrupt_work_budget, -1) << "interrupt_work_budget left set by the test";
         EXPECT_EQ(interrupt_requested, 0) << "an interrupt request left behind by the test";
         EXPECT_EQ(saved_block_fail_after, -1) << "saved_block_fail_after left set by the test";
+        EXPECT_FALSE(series_plain_only) << "series_plain_only left set by the test";
+        EXPECT_EQ(series_undecided_after, -1) << "series_undecided_after left set by the test";
         EXPECT_EQ(sqrt_plain_steps, 0) << "sqrt_plain_steps left set by the test";
         if (CapturedOutput::active()) {
             innermost = nullptr;
@@ -52,6 +54,8 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         interrupt_budget = interrupt_work_budget = -1;
         (void)interrupt_clear();
         saved_block_fail_after = -1;
+        series_plain_only = false;
+        series_undecided_after = -1;
         sqrt_plain_steps = 0;
     }
 };

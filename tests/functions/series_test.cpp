@@ -1,0 +1,187 @@
+// The series of the elementary functions summed with their later terms in
+// fixed point give W2 exactly as the work registers alone give it (exponent,
+// sign, count and every digit position): a seeded random table of arguments
+// at many precisions against the plain path forced through the test hook,
+// and the hand-back to the work registers when a sum cannot be told.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "arith/number.h"
+#include "arith/precision.h"
+#include "arith/series_terms.h"
+#include "functions/circular.h"
+#include "functions/exponential.h"
+#include "functions/inverse_circular.h"
+#include "functions/logarithm.h"
+#include "functions/power.h"
+#include "platform/test_hooks.h"
+#include "support/number_forms.h"
+#include "support/scoped_settings.h"
+
+namespace {
+
+struct SeriesFunction {
+    const char *name;
+    int (*routine)();
+};
+
+int sine() { return work_sin_cos(0); }
+int cosine() { return work_sin_cos(1); }
+int arcsine() { return work_asin_acos(0); }
+int arccosine() { return work_asin_acos(1); }
+// x^0.37: the logarithm of x and the exponential of 0.37 ln x.
+int power() {
+    work_copy(0, 1);
+    set_register(0, "37", 0);
+    return work_power();
+}
+
+const SeriesFunction functions[] = {
+    {"sin", sine},         {"cos", cosine},       {"tan", work_tan}, {"exp", work_exp},
+    {"exp10", work_exp10}, {"atan", work_atan},   {"asin", arcsine}, {"acos", arccosine},
+    {"ln", work_ln},       {"log10", work_log10}, {"power", power},
+};
+
+struct Argument {
+    std::string digits;
+    int32_t exponent;
+    int16_t sign;
+};
+
+std::string text(const Argument &a) {
+    return (a.sign == sign_minus ? "-0." : "0.") + a.digits + "e" + std::to_string(a.exponent);
+}
+
+// The digits of a number given by its leading digits, continued at random
+// up to `length` digits and stripped of trailing zeros.
+std::string continued(std::string lead, int length, std::mt19937_64 &random) {
+    if ((int)lead.size() > length) lead.resize((size_t)length);
+    while ((int)lead.size() < length) lead += (char)('0' + random() % 10);
+    while (lead.size() > 1 && lead.back() == '0') lead.pop_back();
+    return lead;
+}
+
+// Arguments of every kind the series meet: full-length random digits,
+// short ones, reduced angles close to the quarter-turn bound and to zero
+// (from x near multiples of pi/2), sums close to powers of ten, tiny and
+// coarse-reduced arguments, of both signs.
+std::vector<Argument> arguments(int precision, std::mt19937_64 &random) {
+    const std::vector<std::pair<std::string, int32_t>> leads = {
+        {"", 0},                                     // 0.xxx
+        {"", 1},                                     // x.xxx
+        {"7853981633974483096156608458198757", 0},   // pi/4: the quarter-turn bound
+        {"15707963267948966192313216916397514", 1},  // pi/2
+        {"31415926535897932384626433832795", 1},     // pi
+        {"10016742116155979634552317945269", 0},     // asin 0.1: sine near 0.1
+        {"14706289056333368228857985121870581", 1},  // acos 0.1: cosine near 0.1
+        {"1", -3},                                   // 0.0001...
+        {"", -40},                                   // far below 1
+        {"", 6},                                     // coarse reduction
+        {"", 9},
+    };
+    std::vector<Argument> out;
+    for (const auto &[lead, exponent] : leads) {
+        for (int length : {precision, 1 + (int)(random() % 6)}) {
+            std::string first = lead.empty() ? std::string(1, (char)('1' + random() % 9)) : lead;
+            Argument a{continued(first, length, random), exponent, random() % 2 ? sign_minus : sign_plus};
+            out.push_back(a);
+        }
+    }
+    return out;
+}
+
+// W2 after routine on x (its register form) with the fixed-point path on or off.
+std::string result_of(const SeriesFunction &f, const Argument &x, bool plain) {
+    ScopedValue forced(series_plain_only, plain);
+    set_register(0, x.digits, x.exponent, x.sign);
+    CapturedOutput quiet;
+    int ok = f.routine();
+    return std::to_string(ok) + " " + register_form(2) + quiet.text;
+}
+
+std::vector<int> precisions(std::mt19937_64 &random) {
+    std::vector<int> p = {3, 4, 8, 17, 18, 19, 50, 99, 100, 300, 1000, 1075};
+    for (int i = 0; i < 4; i++) p.push_back(3 + (int)(random() % 1073));
+    return p;
+}
+
+TEST(SeriesFixedPoint, MatchesThePlainPathOverARandomTable) {
+    std::mt19937_64 random(20261224);
+    PrecisionGuard guard;
+    std::vector<int64_t> fast_terms(std::size(functions));
+    for (int p : precisions(random)) {
+        set_precision((int16_t)p);
+        for (const Argument &x : arguments(p, random))
+            for (size_t k = 0; k < std::size(functions); k++) {
+                const int64_t before = series_trace.fast_terms;
+                const std::string fast = result_of(functions[k], x, false);
+                fast_terms[k] += series_trace.fast_terms - before;
+                ASSERT_EQ(fast, result_of(functions[k], x, true))
+                    << functions[k].name << " " << text(x) << " at precision " << p;
+            }
+    }
+    for (size_t k = 0; k < std::size(functions); k++)
+        EXPECT_GT(fast_terms[k], 0) << functions[k].name << " never took the fixed-point path";
+}
+
+// A sum that cannot be told hands the series back to the work registers,
+// at its first fixed-point term or later; the result is still exact.
+TEST(SeriesFixedPoint, UndecidedSumsGoBackToTheWorkRegisters) {
+    std::mt19937_64 random(1224);
+    PrecisionGuard guard;
+    const SeriesTrace before = series_trace;
+    for (int p : {50, 300, 1075}) {
+        set_precision((int16_t)p);
+        for (const Argument &x : arguments(p, random)) {
+            for (const SeriesFunction &f : functions) {
+                const std::string plain = result_of(f, x, true);
+                for (int after : {0, 1, 7}) {
+                    std::string fast;
+                    {
+                        ScopedValue undecided(series_undecided_after, after);
+                        fast = result_of(f, x, false);
+                    }
+                    ASSERT_EQ(fast, plain)
+                        << f.name << " " << text(x) << " at precision " << p << ", undecided after " << after;
+                }
+            }
+        }
+    }
+    EXPECT_GT(series_trace.fallbacks, before.fallbacks);
+}
+
+TEST(SeriesFixedPoint, FallbackIsCounted) {
+    PrecisionGuard guard(1075);
+    const SeriesTrace before = series_trace;
+    ScopedValue undecided(series_undecided_after, 0);
+    Argument x{"5", 0, sign_plus};
+    EXPECT_EQ(result_of(functions[0], x, false).substr(0, 1), "1");
+    EXPECT_EQ(series_trace.fallbacks, before.fallbacks + 1);
+    EXPECT_EQ(series_trace.fast_terms, before.fast_terms);
+}
+
+}  // namespace
+
+// The reduced angle of 1 is 1 - pi/2: the sine of 1 sums the cosine
+// series, the cosine of 1 the sine series of a negative angle. Both, and
+// every other series (of 0.5 or -0.5), go on in fixed point at a high
+// precision.
+TEST(SeriesFixedPoint, TakenByEverySeriesAtHighPrecision) {
+    PrecisionGuard guard(1000);
+    for (const SeriesFunction &f : functions) {
+        const std::string name = f.name;
+        const bool circular = name == "sin" || name == "cos" || name == "tan";
+        const bool positive_only = name == "ln" || name == "log10" || name == "power";
+        for (int16_t sign : {sign_plus, sign_minus}) {
+            if (positive_only && sign == sign_minus) continue;
+            const Argument x{circular ? "1" : "5", circular ? 1 : 0, sign};
+            const int64_t before = series_trace.fast_terms;
+            EXPECT_EQ(result_of(f, x, false).substr(0, 2), "1 ") << name << " " << text(x);
+            EXPECT_GT(series_trace.fast_terms - before, 30) << name << " " << text(x);
+        }
+    }
+}
