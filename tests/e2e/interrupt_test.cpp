@@ -49,7 +49,7 @@ class CtrlC : public ::testing::Test {
         ASSERT_TRUE(wait_for_mode(false));
         send(line + "\r");
         ASSERT_TRUE(wait_for_mode(true)) << "the command ended before Ctrl-C";
-        for (long deadline = pty_now_ms() + 300; pty_now_ms() < deadline;) {
+        for (long deadline = pty_now_ms() + 100; pty_now_ms() < deadline;) {
             if (running && running(dir_)) break;
             usleep(1000);
         }
@@ -125,11 +125,9 @@ TEST(PipedInterrupt, EndsTheProgramDuringALongCommand) {
     std::string dir = new_temp_dir();
     RunningNumbra p = start_numbra(dir);
     ASSERT_TRUE(wait_for_output(p, "0> "));
-    // Thirteen factorials of 30 ms or more each: the line is still running
+    // A binomial coefficient of many seconds: the line is still running
     // when the signal comes, and must not run to its end.
-    std::string line = "7 1075 PREC";
-    for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";
-    send_input(p, line + "\n");
+    send_input(p, "7 1075 PREC 1000000000 500000000 COMB\n");
     usleep(200 * 1000);
     ASSERT_TRUE(path_exists(dir + "/STACK.VAR"));
     kill(p.pid, SIGINT);

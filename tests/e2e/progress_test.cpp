@@ -173,18 +173,18 @@ TEST_F(ProgressTest, LongCommandShowsTheLineAfterASecondAndLeavesAPipedTranscrip
 TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     start();
     ASSERT_TRUE(s_.wait_for("0> "));
-    // 999999 FACT, repeated as in the busy line: whichever the key stops
-    // leaves 999999 alone on the stack.
-    std::string line = "1075 PREC";
-    for (int i = 0; i < 13; i++) line += " 999999 FACT DROP";
-    line += " 999999 FACT";
+    // One command of several seconds even in the fastest build (the binomial
+    // coefficient of a thousand million over half of it at 18 digits), so
+    // that the key comes inside it however slowly this test reads the
+    // terminal; a stopped command leaves both arguments on the stack.
+    const std::string line = "1000000000 500000000 COMB";
     ASSERT_TRUE(s_.send(line + "\r"));
     ASSERT_TRUE(s_.wait_for(line + "\r\n\r"));
     hold_stopped(s_, 1200);
-    ASSERT_TRUE(s_.wait_for(draw_start));
+    ASSERT_TRUE(s_.wait_for("\r  COMB"));
     ASSERT_TRUE(s_.wait_for("\x1b[K"));
-    // The factorial has well under a second left: the key is typed while the
-    // program is held stopped again, so that its SIGINT comes inside it.
+    // The key is typed while the program is held stopped, so that its
+    // SIGINT comes inside the command.
     ASSERT_EQ(kill(s_.pid, SIGSTOP), 0);
     int status = 0;
     ASSERT_EQ(waitpid(s_.pid, &status, WUNTRACED), s_.pid);
@@ -199,7 +199,7 @@ TEST_F(ProgressTest, CtrlCErasesTheLineBeforeTheInterruptMessage) {
     size_t erase = s_.shown.rfind(erase_line, message);
     ASSERT_NE(erase, std::string::npos);
     EXPECT_EQ(erase + sizeof erase_line - 1, message);
-    ASSERT_TRUE(s_.wait_for("     999,999.00\r\n1> "));
+    ASSERT_TRUE(s_.wait_for("     500,000,000.00\r\n2> "));
     ASSERT_TRUE(s_.send("QUIT\r"));
     EXPECT_EQ(s_.finish(), 0);
 }

@@ -243,8 +243,8 @@ TEST_F(Script, SignalRemovesThePrivateFolder) {
     const char *old = getenv("TMPDIR");
     std::string old_tmpdir = old ? old : "";
     setenv("TMPDIR", tmp.c_str(), 1);
-    std::string facts = "1075 PREC 999999 FACT";  // ten factorials: long enough to be caught running
-    for (int i = 0; i < 9; i++) facts += " DROP 999999 FACT";
+    // Many seconds of work: long enough to be caught running.
+    std::string facts = "1075 PREC 1000000000 500000000 COMB";
     RunningNumbra p = start_numbra(dir_, {"-e", facts});
     if (old)
         setenv("TMPDIR", old_tmpdir.c_str(), 1);

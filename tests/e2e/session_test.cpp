@@ -150,9 +150,9 @@ TEST_F(Session, SurvivesKillInTheMiddleOfALine) {
     ASSERT_EQ(run("m", {numbers(101, 130) + "9 7 STO"}).status, 0);
     std::string before = read_file(folder("m") + "/STACK.VAR");
     RunningNumbra p = start_numbra(dir_, {"-s", "m"});
-    // Five factorials at 1075 digits keep the line running for a while.
-    std::string facts = "999999 FACT";
-    for (int i = 0; i < 4; i++) facts += " DROP 999999 FACT";
+    // A binomial coefficient of a thousand million over half of it keeps
+    // the line running for many seconds.
+    std::string facts = "1000000000 500000000 COMB";
     send_input(p, "CLST " + numbers(1, 40) + "1 7 STO 30 PREC 1075 PREC " + facts + "\n");
     ASSERT_TRUE(journal_in_use("m"));
     // The line reaches the data file before it is cut short.
