@@ -201,6 +201,33 @@ static int choose_truncated_root(const SavedNumber &x, const SavedNumber &lo, co
     return 1;
 }
 
+// The reach of a clear (clear_digits) cut for the scope of a root to the
+// positions its own steps write, and the old reach back at the end. A clear
+// zeroes as far as the longest buffer ever in force so that digits left by
+// work at a higher precision never reappear; once the three registers are
+// cleared to that old reach, nothing inside the root writes past
+// 2 work_digits + 5 positions of the length in force (the longest write is
+// the long division's remainder, work_digits + 1 + the divisor's count
+// positions, and set_precision raises the reach as the length grows), so
+// every position past the cut reach stays zero and every clear leaves the
+// registers digit for digit as a full clear would. The root's shortened
+// steps then clear a few dozen or hundred positions, not thousands. W0 (the
+// argument, saved) and W1 are cleared here; W2 holds the estimate, set with
+// a full clear. The plain path keeps the full reach.
+struct RootClearReach {
+    int16_t saved = clear_digits;
+    RootClearReach() {
+        const int reach = buffer_digits > 2 * work_digits + 5 ? buffer_digits : 2 * work_digits + 5;
+        if (reach >= clear_digits || sqrt_plain_steps) return;
+        work_clear(0);
+        work_clear(1);
+        clear_digits = (int16_t)reach;
+    }
+    RootClearReach(const RootClearReach &) = delete;
+    RootClearReach &operator=(const RootClearReach &) = delete;
+    ~RootClearReach() { clear_digits = saved; }
+};
+
 int work_sqrt() {
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
     if (W0.count == 0) return zero_result();
@@ -209,15 +236,16 @@ int work_sqrt() {
     SavedNumber &X = block[0], &P = block[1], &before = block[2];
     work_save(0, &X);
     sqrt_estimate();
+    const PrecisionRestorer restorer;
     sqrt_ended_alternating = 0;
     sqrt_squared_steps = 0;
 
     // The first steps run at 8 digits and the working length doubles each
     // step up to the user's: Newton's step doubles the correct digits, and
     // the estimate already has four.
-    const PrecisionRestorer restorer;
     const int16_t p0 = restorer.saved;
     if (p0 > 8) set_precision(8);
+    const RootClearReach reach;
     for (int full_steps = 0;;) {
         saved_copy(&P, &before);
         work_save(2, &P);

@@ -278,20 +278,33 @@ std::string last_digit_step(std::string d, int step) {
 struct Root {
     std::string form;
     int alternating;
+    std::vector<int16_t> registers;  // every digit position of W0, W1 and W2
 };
 
+// W1 enters holding digits over the whole reach of a clear, as a division's
+// remainder leaves them after work at the highest precision; the root must
+// leave the three registers digit for digit as the plain path does.
 Root root_of(const std::string &digits, int32_t exponent, int plain) {
     ScopedValue path(sqrt_plain_steps, plain);
     set_register(0, digits, exponent);
     work_clear(1);
+    W1.count = 1;
+    for (int i = 0; i < clear_digits; i++) W1.digits[i] = (int16_t)(1 + i % 9);
     work_clear(2);
     EXPECT_EQ(work_sqrt(), 1);
-    return {register_form(2), sqrt_ended_alternating};
+    Root r{register_form(2), sqrt_ended_alternating, {}};
+    for (const WorkRegister *w : {&W0, &W1, &W2}) {
+        r.registers.insert(r.registers.end(), w->digits, w->digits + max_buffer_digits);
+        r.registers.push_back(w->count);
+    }
+    return r;
 }
 
 // The full-length Newton steps take their quotient from the square of the
-// iterate; every root (and the way its iteration ended) is the one of the
-// plain path, which divides at every step, over a seeded table of
+// iterate, and the clears reach only as far as the root's steps write; every
+// root (the way its iteration ended, and every digit the work registers are
+// left with) is the one of the plain path, which divides at every step and
+// clears the whole reach, over a seeded table of
 // precisions and arguments: random digits, exact squares and their
 // neighbours one unit away in the last place, 1 - 10^-k and 1 + 10^-k,
 // 1E-7 and the extreme exponents, some longer than the working length.
@@ -360,6 +373,7 @@ TEST_F(Roots, SquareRootMatchesThePlainPath) {
         cases++;
         ASSERT_EQ(fast.form, plain.form) << "case " << c << " precision " << p << " x 0." << d << "e" << exponent;
         ASSERT_EQ(fast.alternating, plain.alternating) << "case " << c;
+        ASSERT_TRUE(fast.registers == plain.registers) << "case " << c << ": the work registers differ";
         ASSERT_EQ(precision, p);
     }
     // The shortcut is taken, mostly: at least one full-length step a root.
