@@ -65,6 +65,14 @@ void BM_load_pi(benchmark::State &state) {
     }
 
 FUNCTION_BENCH(BM_sqrt, work_sqrt, "", typed_constant(pi_entry, 0))
+
+// The root in a session that has been at the highest precision before, where
+// a clear reaches the longest buffer.
+void BM_sqrt_after_longest(benchmark::State &state) {
+    set_precision(max_precision);
+    set_precision((int16_t)state.range(0));
+    run_routine(state, work_sqrt, "", typed_constant(pi_entry, 0));
+}
 FUNCTION_BENCH(BM_reciprocal, work_reciprocal, "", typed_constant(pi_entry, 0))
 FUNCTION_BENCH(BM_factorial_1000, work_factorial, "", "1000")
 FUNCTION_BENCH(BM_factorial_999999, work_factorial, "", "999999")
@@ -82,6 +90,7 @@ FUNCTION_BENCH(BM_power_fraction, work_power, typed_constant(pi_entry, 0), typed
 
 AT_PRECISIONS(BM_load_pi);
 AT_PRECISIONS(BM_sqrt);
+BENCHMARK(BM_sqrt_after_longest)->Arg(18)->Arg(300)->Unit(benchmark::kMicrosecond);
 AT_PRECISIONS(BM_reciprocal);
 AT_PRECISIONS(BM_factorial_1000);
 BENCHMARK(BM_factorial_1000)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
