@@ -92,6 +92,54 @@ void divide_in_place(uint32_t *x, int n, uint32_t m) {
     }
 }
 
+#if NUMBRA_X86_64_DIVIDE
+// One two-limb step of divide_in_place: x[i], x[i - 1] become the quotient
+// limbs of r B^2 + x[i] B + x[i - 1] by m, r its remainder.
+inline void divide_two_limbs(uint32_t *x, int i, uint64_t *r, uint64_t m) {
+    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
+    __extension__ unsigned __int128 cur =
+        (unsigned __int128)*r * base_squared + ((uint64_t)x[i] * limb_base + x[i - 1]);
+    uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"(m) : "cc");
+    x[i] = (uint32_t)(quotient / limb_base);
+    x[i - 1] = (uint32_t)(quotient - (uint64_t)x[i] * limb_base);
+    *r = remainder;
+}
+#endif
+
+// divide_in_place on x by m and on y by my at once. Each division's steps
+// wait on the one before (the remainder), so the two chains are taken in
+// turn while both have limbs left, which lets the processor overlap them;
+// every step is one of divide_in_place's, and the rest of each goes on as
+// there, so both quotients are floor(x / m) and floor(y / my) exactly.
+void divide_two_in_place(uint32_t *x, int n, uint32_t m, uint32_t *y, int ny, uint32_t my) {
+#if NUMBRA_X86_64_DIVIDE
+    uint64_t r = 0, ry = 0;
+    int i = n - 1, j = ny - 1;
+    for (; i >= 1 && j >= 1; i -= 2, j -= 2) {
+        divide_two_limbs(x, i, &r, m);
+        divide_two_limbs(y, j, &ry, my);
+    }
+    // The rest of each: the remainder carried into a division of the
+    // limbs left below, whose quotient limbs follow those already written.
+    for (; i >= 1; i -= 2) divide_two_limbs(x, i, &r, m);
+    for (; j >= 1; j -= 2) divide_two_limbs(y, j, &ry, my);
+    for (; i >= 0; i--) {
+        uint64_t cur = r * limb_base + x[i];
+        x[i] = (uint32_t)(cur / m);
+        r = cur - (uint64_t)x[i] * m;
+    }
+    for (; j >= 0; j--) {
+        uint64_t cur = ry * limb_base + y[j];
+        y[j] = (uint32_t)(cur / my);
+        ry = cur - (uint64_t)y[j] * my;
+    }
+#else
+    divide_in_place(x, n, m);
+    divide_in_place(y, ny, my);
+#endif
+}
+
 }  // namespace
 
 bool series_fixed_point_may_start(SeriesNumber sum, SeriesNumber term, int more_decades) {
@@ -203,6 +251,19 @@ void series_term_divide(SeriesTerm *t, uint32_t m) {
     if (m == 1 || t->n == 0) return;
     divide_in_place(t->limbs, t->n, m);
     t->n = trimmed(t->limbs, t->n);
+}
+
+void series_term_divide_pair(SeriesTerm *t, uint32_t m, SeriesTerm *u, uint32_t mu) {
+    if (m == 1 || t->n == 0 || mu == 1 || u->n == 0) {
+        series_term_divide(t, m);
+        series_term_divide(u, mu);
+        return;
+    }
+    t->error = saturated((t->error + m - 1) / m + 2);
+    u->error = saturated((u->error + mu - 1) / mu + 2);
+    divide_two_in_place(t->limbs, t->n, m, u->limbs, u->n, mu);
+    t->n = trimmed(t->limbs, t->n);
+    u->n = trimmed(u->limbs, u->n);
 }
 
 void series_term_multiply_small(SeriesTerm *t, uint32_t m) {
