@@ -43,6 +43,12 @@ static void long_division(int16_t *R, const int16_t *x, int n, int last_window, 
     // The dividend's positions past its last non-zero digit (the zeros after
     // its count, as a rule) need no conversion: their limbs are zero.
     int used = len;
+    while (used >= 16) {  // sixteen digit words a test
+        uint64_t words[4];
+        std::memcpy(words, R + used - 16, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) != 0) break;
+        used -= 16;
+    }
     while (used > 0 && R[used - 1] == 0) used--;
     int lu = limbs_from_padded_digits(R, used, len, u);
     limbs_from_digits(x, n, v);

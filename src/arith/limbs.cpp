@@ -1,12 +1,11 @@
 #include "arith/limbs.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstring>
 
 #include "arith/simd.h"
-
-__extension__ typedef __int128 int128;
 
 #if NUMBRA_SSE2
 #include <emmintrin.h>
@@ -367,6 +366,39 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     assert(carry == 0);
 }
 
+// The products x_a x_b with a < b once each, in blocks of four rows a = i ..
+// i + 3 against x from i + 4 on (through a copy of x whose limbs before that
+// are zeroed as the blocks go, so that the sweep's padding reads zeros), the
+// six products within each block and the rows past the last block one at a
+// time; then each column doubled and the squares x_a^2 added. A column ends
+// as the full product's column, below lx 10^16 < 2^64, and so does every
+// partial sum before it.
+void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
+    assert(lx >= 1 && lx <= max_limbs);
+    uint64_t acc[2 * max_limbs];
+    std::memset(acc, 0, (size_t)(2 * lx) * sizeof acc[0]);
+    PaddedLimbs padded(x, lx);
+    uint32_t *y = padded.limbs + 3;
+    int i = 0;
+    for (; i + 4 <= lx; i += 4) {
+        y[i + 1] = y[i + 2] = y[i + 3] = 0;
+        if (lx - i - 4 > 0) multiply_rows(acc + 2 * i + 4, y + i + 4, lx - i - 4, x + i, 4);
+        for (int a = i; a < i + 3; a++)
+            for (int b = a + 1; b < i + 4; b++) acc[a + b] += (uint64_t)x[a] * x[b];
+    }
+    for (; i < lx; i++)
+        for (int b = i + 1; b < lx; b++) acc[i + b] += (uint64_t)x[i] * x[b];
+    for (int k = 0; k < 2 * lx; k++) acc[k] *= 2;
+    for (int a = 0; a < lx; a++) acc[2 * a] += (uint64_t)x[a] * x[a];
+    uint64_t carry = 0;
+    for (int k = 0; k < 2 * lx; k++) {
+        uint64_t t = acc[k] + carry;
+        carry = t / limb_base;
+        p[k] = (uint32_t)(t - carry * limb_base);
+    }
+    assert(carry == 0);
+}
+
 // Short product. The columns below k0 add up to
 //   L = sum over i + j < k0 of x_i y_j 10^(8(i + j)) < m 10^16 10^(8 k0 - 8) beta / (beta - 1)
 //     < (m + 1) 10^(8 (k0 + 1)),
@@ -426,9 +458,16 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     return 1;
 }
 
-// u[j] -= q * v[j] on signed 64-bit limbs whose borrows are settled later.
-LIMB_SWEEP static void multiply_subtract(int64_t *__restrict u, const int32_t *__restrict v, int32_t q, int n) {
-    for (int j = 0; j < n; j++) u[j] -= (int64_t)q * v[j];
+// Four rows of the division's subtraction at once, so that each remainder
+// limb is loaded and stored once for four products:
+//   w[c] -= q0 v[c] + q1 v[c - 1] + q2 v[c - 2] + q3 v[c - 3]
+// for 0 <= c < columns, reading v[-3 .. columns - 1]: row r is q_r v shifted
+// r limbs up. Signed 64-bit limbs whose borrows are settled later.
+LIMB_SWEEP static void multiply_subtract4(int64_t *__restrict w, const int32_t *__restrict v,
+                                          const int32_t *__restrict q, int columns) {
+    const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
+    for (int c = 0; c < columns; c++)
+        w[c] -= (int64_t)q0 * v[c] + (int64_t)q1 * v[c - 1] + (int64_t)q2 * v[c - 2] + (int64_t)q3 * v[c - 3];
 }
 
 static int64_t floor_div_base(int64_t t) {
@@ -467,47 +506,68 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
     u[0] = (uint32_t)r;
 }
 
-// Schoolbook division with delayed borrows. The running remainder
-// R = sum w_i B^i (B = 10^8) lives in signed 64-bit limbs w[] that only
-// ever receive q x v subtractions; no borrow is propagated inside the loop.
-// Step j (from lu - lv down to 0) estimates the quotient limb q_j from the
-// remainder's top four limbs over the divisor's top three, subtracts
-// q_j v B^j and folds the top limb into the one below. At the end the
-// remainder is settled and brought into [0, v) by at most one correction.
+// Schoolbook division with delayed borrows, four quotient limbs a step. The
+// running remainder R = sum w_i B^i (B = 10^8) lives in signed 64-bit limbs
+// w[] that only ever receive q x v subtractions; no borrow is propagated
+// inside the loop. Quotient limb q_j (j from lu - lv down to 0) is estimated
+// from the remainder's top four limbs over the divisor's top three; then
+// q_j v B^j is subtracted and the top limb folded into the one below. At the
+// end the remainder is settled and brought into [0, v) by at most one
+// correction.
 //
-// Why an estimate is off by at most one either way. Let V = sum v_i B^i
-// (lv >= 2 limbs, v_{lv-1} >= 1), t_j = R / (V B^j) the true quotient at
-// step j, top = j + lv, and eps = 3e-6. Invariant, before step j:
-//   -eps V B^(j+1) <= R < (1 + eps) V B^(j+1),   so -eps B < t_j < (1 + eps) B.
-// It holds at the first step, where R = u < B^lu <= V B^(j+1) as
-// V >= B^(lv-1).
-//  - Limb sizes. A limb below top gets at most one product per step that
-//    covers it, at most lv in all, each |q| (B - 1) with |q| <= B + 300
-//    (below); so |w_i| < B + lv (B + 300)(B - 1) < M = 2.8e18 for
-//    lv <= max_limbs = 272, inside 2^63.
-//  - The estimate's inputs. num = w_top B^3 + w_{top-1} B^2 + w_{top-2} B
-//    + w_{top-3} (w_{-1} = 0) and R = (num + d1) B^(top-3), the limbs below
-//    giving |d1| < M / (B - 1) < 2.8e10. den = v_{lv-1} B^2 + v_{lv-2} B
-//    + v_{lv-3} (no third term when lv = 2) gives V = (den + d2) B^(lv-3),
-//    0 <= d2 < 1, and den >= B^2 = 1e16. So t_j = (num + d1) / (den + d2) and
-//      num / den - t_j = (t_j d2 - d1) / den,
-//    at most (1.01e8 + 2.8e10) / 1e16 < 2.9e-6 in magnitude.
-//  - Rounding. num is rounded once to double, den is formed with three
-//    roundings and the quotient with one: a relative error below
-//    5.1 x 2^-53, under 6e-8 on a value below 1.02e8.
-// So the computed num / den lies within eps of t_j and q_j = its floor
-// satisfies t_j - 1 - eps < q_j <= t_j + eps: q_j is floor(t_j) or one off,
-// and -301 <= q_j <= B + 300. The new remainder R - q_j V B^j = (t_j - q_j)
-// V B^j lies in [-eps V B^j, (1 + eps) V B^j): the invariant for step j - 1.
-//  - The fold w_{top-1} += w_top B keeps the value; the new top limb is
-//    then below (1 + eps) V B^j / B^(top-1) + M / (B - 1) < 3e10 in
-//    magnitude (V B^j < B^top), and gets no more products. So
-//    |w_top B| < 3e18, the sum before folding stays below M + 3e18 < 2^63,
-//    and |num| < 3e10 B^3 + M (B^2 + B + 1) < 2^127.
-// After step 0 the remainder lies in [-eps V, (1 + eps) V): one addition
-// of V when it is negative, one subtraction when it is V or more, never
-// both, brings it into [0, V) and q_0 into place; the quotient limbs, each
-// in [-302, B + 301], then settle to floor(u / V) < B^(lu-lv+1).
+// Four limbs a step. The estimate of q_j reads only the limbs top = j + lv
+// down to top - 3, so four successive estimates need only the seven limbs
+// from the block's top down: those are copied into a small window, and each
+// estimate subtracts its row from the window and folds the window's top,
+// exactly as the full step does to those limbs. Then one four-row sweep
+// subtracts the block's rows from all of w (while the next block's estimates
+// run, from a window built without it), and the block's folds follow, top
+// first. Integer additions in another order give the same limbs (no partial
+// sum leaves 64 bits: it is bounded by the sum of its terms' magnitudes,
+// which the bounds below keep under 2^63), so every estimate and every limb
+// is that of a division one limb a step. Rows of the last block below
+// position 0 get q = 0 and touch only zero limbs kept under w[0].
+//
+// Why the remainder stays near zero. Let V = sum v_i B^i (lv >= 2 limbs,
+// v_{lv-1} >= 1), t_j = R / (V B^j) the true quotient at step j, and
+// eps = 3e-5 the estimate's error (below). Before the first step
+// 0 <= R = u < B^lu <= V B^(j+1), as V >= B^(lv-1), so 0 <= t_j < B. The
+// estimate q_j is the nearest integer to a value c within eps of t_j, so
+// |t_j - q_j| <= 1/2 + eps and the new remainder R - q_j V B^j =
+// (t_j - q_j) V B^j lies within (1/2 + eps) V B^j of zero. So at every later
+// step |t_j| <= (1/2 + eps) B, and always -B/2 - 3001 < c < B + 1 and
+// -B/2 - 3001 < q_j <= B.
+//  - Limb sizes. A limb below top gets one product per row that covers it,
+//    at most lv in all, each below B (B - 1) in magnitude (the four-row
+//    sweep's sum of four included); so |w_i| < B + lv B^2 < M = 2.8e18 for
+//    lv <= max_limbs = 272. After the fold the new top limb is below
+//    (1 + eps) B + M / (B - 1) < 3e10 in magnitude (the remainder is below
+//    (1 + eps) V B^j < (1 + eps) B^top, the limbs under the top one sum to
+//    less than M B^(top-1) / (B - 1)), and it gets no more products. So the
+//    fold's sum, and a = w_top B + w_{top-1} below, stay under
+//    3e18 + M < 2^63.
+//  - The estimate's inputs. N = a B^2 + w_{top-2} B + w_{top-3} (w_i = 0 for
+//    i < 0) and R = (N + d1) B^(top-3), the limbs below giving
+//    |d1| < M / (B - 1) < 2.8e10. D = v_{lv-1} B^2 + v_{lv-2} B + v_{lv-3}
+//    (v_{-1} = 0) gives V = (D + d2) B^(lv-3), 0 <= d2 < 1, and D >= B^2.
+//    So t_j = (N + d1) / (D + d2) and N / D - t_j = (t_j d2 - d1) / D, at
+//    most (1.01e8 + 2.8e10) / 1e16 < 2.9e-6 in magnitude.
+//  - Rounding (u = 2^-53). a is exact in 64 bits; N is formed in double
+//    from X = a B^2, Y = w_{top-2} B and Z = w_{top-3}, each through at most
+//    four roundings: an error below 4.01 u (|X| + |Y| + |Z|)
+//    <= 4.01 u (|N| + 2 M (B + 1)), as |X| <= |N| + |Y| + |Z|. D takes four
+//    roundings, its reciprocal one and the product with N one more: the
+//    computed c is (N + that error) (1 + phi) / D, |phi| < 6.01 u. With
+//    |N| / D < 1.01e8 and D >= 1e16,
+//    |c - N / D| < 10.1 u 1.01e8 + 8.1 u 2.8e18 1e8 / 1e16 < 2.6e-5.
+// So c lies within eps = 3e-5 of t_j. The nearest integer is found by adding
+// 1.5 x 2^52: for |c| < 2^51 the sum's last bit has the weight 1, so the sum
+// is round(c) + 1.5 x 2^52 exactly and its bit pattern exceeds that of
+// 1.5 x 2^52 by round(c); no conversion call, no floor.
+// After step 0 the remainder lies within (1/2 + eps) V of zero: one addition
+// of V when it is negative brings it into [0, V) and q_0 into place; the
+// quotient limbs, each in (-B/2 - 3001, B], then settle to
+// floor(u / V) < B^(lu-lv+1).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     assert(lv >= 1 && lu >= lv && v[lv - 1] != 0);
     assert(lv <= max_limbs && lu <= 2 * max_limbs);
@@ -515,28 +575,82 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
         divide_by_limb(u, lu, v[0], q);
         return;
     }
-    int64_t w[2 * max_limbs + 1];
-    int32_t vs[max_limbs];
+    constexpr int below = 10;  // zero limbs kept under w[0] and under v[0]
+    int64_t w_limbs[below + 2 * max_limbs + 1];
+    int32_t v_limbs[below + max_limbs + 3];
     int64_t qs[2 * max_limbs];
+    int64_t *const w = w_limbs + below;
+    int32_t *const vs = v_limbs + below;
+    std::memset(w_limbs, 0, below * sizeof w_limbs[0]);
     for (int i = 0; i < lu; i++) w[i] = u[i];
     w[lu] = 0;
+    std::memset(v_limbs, 0, below * sizeof v_limbs[0]);
     for (int i = 0; i < lv; i++) vs[i] = (int32_t)v[i];
-    // The divisor's top three limbs (zeros below a two-limb divisor), and the
-    // remainder's top four limbs at the same scale.
-    const double beta = (double)limb_base;
-    double den = ((double)v[lv - 1] * beta + (double)v[lv - 2]) * beta + (lv >= 3 ? (double)v[lv - 3] : 0.0);
-    for (int j = lu - lv; j >= 0; j--) {
-        int top = j + lv;
-        int128 num = 0;
-        for (int i = 0; i <= 3; i++) num = num * limb_base + (top - i >= 0 ? w[top - i] : 0);
-        double est = std::floor((double)num / den);
-        assert(est >= -301.0 && est <= (double)limb_base + 300.0);
-        int32_t qh = (int32_t)est;
-        if (qh != 0) multiply_subtract(w + j, vs, qh, lv);
-        qs[j] = qh;
-        w[top - 1] += w[top] * (int64_t)limb_base;
-        w[top] = 0;
+    vs[lv] = vs[lv + 1] = vs[lv + 2] = 0;
+    const double beta = (double)limb_base, beta2 = beta * beta;
+    const double inverse = 1.0 / (((double)vs[lv - 1] * beta + (double)vs[lv - 2]) * beta + (double)vs[lv - 3]);
+    constexpr double round_bias = 6755399441055744.0;  // 1.5 x 2^52
+    const int64_t bias_bits = std::bit_cast<int64_t>(round_bias);
+    const int columns = lv + 3;
+    auto fold = [&](int j) {  // the folds of the block whose top row is at j, top first
+        for (int r = 0; r < 4 && j - r >= 0; r++) {
+            const int top = j - r + lv;
+            w[top - 1] += w[top] * (int64_t)limb_base;
+            w[top] = 0;
+        }
+    };
+    // The block at j: rows j, j - 1, j - 2, j - 3. win[k] is the limb at
+    // position j + lv - 6 + k with the rows of every block above applied, the
+    // estimate of row r reading win[6 - r] down to win[3 - r]. The sweep of
+    // the block above (`pending`, top row at pending_j) runs in four pieces,
+    // its highest columns first, between this block's estimates, which need
+    // nothing from it: the window has those rows already.
+    int32_t rows[4], pending[4] = {};  // q of the rows, the lowest position first
+    int pending_j = -1;
+    int j = lu - lv;
+    int64_t win[7];
+    for (int k = 0; k < 7; k++) win[k] = w[j + lv - 6 + k];
+    for (;;) {
+#pragma GCC unroll 4
+        for (int r = 0; r < 4; r++) {
+            if (j - r >= 0) {
+                const int t = 6 - r;
+                const int64_t a = win[t] * (int64_t)limb_base + win[t - 1];
+                const double c = ((double)a * beta2 + ((double)win[t - 2] * beta + (double)win[t - 3])) * inverse;
+                assert(c > -0.5 * beta - 3001.0 && c < beta + 1.0);
+                const int32_t qj = (int32_t)(std::bit_cast<int64_t>(c + round_bias) - bias_bits);
+                rows[3 - r] = qj;
+                qs[j - r] = qj;
+                // The row in the window: position j + lv - 6 + k gets v's limb
+                // lv - 6 + r + k (zero below v[0]); then the fold.
+#pragma GCC unroll 6
+                for (int k = 0; k < t - 1; k++) win[k] -= (int64_t)qj * vs[lv - 6 + r + k];
+                win[t - 1] = a - (int64_t)qj * vs[lv - 1];
+            } else {
+                rows[3 - r] = 0;
+            }
+            if (pending_j >= 0) {
+                const int c0 = columns - (r + 1) * columns / 4, c1 = columns - r * columns / 4;
+                multiply_subtract4(w + pending_j - 3 + c0, vs + c0, pending, c1 - c0);
+            }
+        }
+        if (pending_j >= 0) fold(pending_j);
+        std::memcpy(pending, rows, sizeof rows);
+        pending_j = j;
+        j -= 4;
+        if (j < 0) break;
+        // The next window: its top three limbs are this one's bottom three;
+        // the four below come from w, which now holds every block above this
+        // one, less this block's rows (v's limbs lv - 10 + k + r).
+        win[4] = win[0], win[5] = win[1], win[6] = win[2];
+        for (int k = 0; k < 4; k++) {
+            int64_t x = w[j + lv - 6 + k];
+            for (int r = 0; r < 4; r++) x -= (int64_t)pending[3 - r] * vs[lv - 10 + k + r];
+            win[k] = x;
+        }
     }
+    multiply_subtract4(w + pending_j - 3, vs, pending, columns);
+    fold(pending_j);
     // Settle the remainder's borrows; c is the part above its lv limbs.
     int64_t c = 0;
     for (int i = 0; i < lv; i++) {
@@ -559,7 +673,7 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
             if (w[i] != (int64_t)v[i]) return w[i] > (int64_t)v[i];
         return true;
     };
-    // One correction at most, as shown above.
+    // One correction at most, an addition, as shown above.
     [[maybe_unused]] int corrections = 0;
     while (c < 0) {
         add_v(1);

@@ -38,6 +38,10 @@ int limbs_digit_count(const uint32_t *limbs, int limb_count);
 // p[0 .. lx + ly) = x * y exactly (lx, ly >= 1, each at most max_limbs).
 void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p);
 
+// p[0 .. 2 lx) = x^2 exactly (1 <= lx <= max_limbs), as limbs_multiply(x,
+// lx, x, lx, p) gives it, with each product of two different limbs formed once.
+void limbs_square(const uint32_t *x, int lx, uint32_t *p);
+
 // The leading `keep` digits of the total-digit form of x * y after its f
 // leading zero positions, written to digits[0 .. keep - f) as
 // limbs_to_digit_range(.., f, keep, digits) would write them from the exact

@@ -4,31 +4,38 @@
 #include <cstring>
 
 #include "arith/factor_chain.h"
+#include "arith/limbs.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/working_length.h"
 #include "functions/formula.h"
 #include "functions/saved_block.h"
+#include "platform/interrupt.h"
 #include "platform/messages.h"
+#include "platform/test_hooks.h"
 
 int sqrt_ended_alternating = 0;
+int sqrt_squared_steps = 0;
 
 void work_halve(int source) {
     const WorkRegister &s = work_register(source);
     work_clear(2);
     W2.exponent = s.exponent;
     W2.sign = s.sign;
-    W2.count = (int16_t)(s.count + 1);
-    // S x 5 shifted one place right: digit i of S lands on positions i and
-    // i + 1. Position i + 1 holds at most the carry 4 from digit i + 1, so the
-    // sum stays below 50 and its tens go to the still empty position i.
-    for (int i = s.count - 1; i >= 0; i--) {
-        int v = W2.digits[i + 1] + 5 * s.digits[i];
-        if (v > 9) {
-            W2.digits[i] = (int16_t)(v / 10);
-            v %= 10;
-        }
-        W2.digits[i + 1] = (int16_t)v;
+    const int n = s.count;
+    W2.count = (int16_t)(n + 1);
+    // S x 5 shifted one place right. Digit s_i gives 5 s_i = 10 floor(s_i / 2)
+    // + 5 (s_i mod 2): its tens land on position i, its units on i + 1. So
+    // position p receives 5 (s_(p-1) mod 2) + floor(s_p / 2) <= 5 + 4 = 9,
+    // a digit with no carry to pass on, and every position is formed on its
+    // own: the digits are those of a schoolbook multiplication by 5 carried
+    // from the right.
+    if (n > 0) {
+        const int16_t *d = s.digits;
+        int16_t *h = W2.digits;
+        h[0] = (int16_t)(d[0] >> 1);
+        for (int i = 1; i < n; i++) h[i] = (int16_t)(5 * (d[i - 1] & 1) + (d[i] >> 1));
+        h[n] = (int16_t)(5 * (d[n - 1] & 1));
     }
     // The exponent is unchanged, so this cannot overflow.
     if (W2.digits[0] == 0 || W2.count > work_digits) (void)work_normalize(2);
@@ -63,11 +70,121 @@ static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
     return greater(a->exponent, a->digits, b->exponent, b->digits);
 }
 
+// a[0 .. n) -= b[0 .. n) on limbs, a >= b; the borrow taken by arithmetic,
+// not by a branch that random limbs would mispredict.
+static void limbs_subtract_in_place(uint32_t *a, const uint32_t *b, int n) {
+    int64_t borrow = 0;
+    for (int i = 0; i < n; i++) {
+        int64_t t = (int64_t)a[i] - b[i] - borrow;
+        borrow = (int64_t)((uint64_t)t >> 63);
+        a[i] = (uint32_t)(t + (-borrow & (int64_t)limb_base));
+    }
+}
+
+// a[0 .. n) += b[0 .. m) on limbs, m <= n; returns the carry out of a.
+static uint32_t limbs_add_in_place(uint32_t *a, int n, const uint32_t *b, int m) {
+    uint32_t carry = 0;
+    for (int i = 0; i < n; i++) {
+        uint32_t t = a[i] + (i < m ? b[i] : 0) + carry;
+        carry = t >= limb_base;
+        a[i] = t - (limb_base & (0u - carry));
+    }
+    return carry;
+}
+
+// Compares a[0 .. n) and b[0 .. n) as integers: -1, 0 or 1.
+static int limbs_compare(const uint32_t *a, const uint32_t *b, int n) {
+    for (int i = n - 1; i >= 0; i--)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+
+// The full-length quotient x / g for an iterate g near the root of x, from
+// the exact square of g instead of a long division. Let n = work_digits, G
+// the integer of g's digits padded to n places (10^(n-1) <= G < 10^n) and
+// u = 10^(e - n), e being g's exponent, so that g = G u. When x / u^2 is an
+// integer X' (x's digits followed by zeros),
+//   x / g = (X' / G) u = (G + R / G) u,   R = X' - G^2,
+// and with m = floor(R / G), G + m = floor(G + R / G). When G + m has n
+// digits, so has G + R / G (10^(n-1) and 10^n are integers), and x / g
+// truncated to n significant digits, which is what work_divide leaves from
+// its exact quotient digits, is (G + m) u: the digits of G + m under the
+// exponent e. Near the root |R| / G is about 2 |s - g| / u (s the root), so
+// the quotient of R by G has a limb or a few, and one square and that short
+// division replace the n-digit long division. Writes the n digits of G + m
+// to `digits` and returns 1; 0 when x / u^2 is not such an integer of at most
+// 2n + 1 digits or G + m has not n digits, and then the caller divides.
+static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int16_t *digits) {
+    const int n = work_digits;
+    if (x.count <= 0 || x.count > n || g.count <= 0 || g.count > n || g.sign != sign_plus || x.sign != sign_plus)
+        return false;
+    const int64_t zeros = (int64_t)x.exponent - x.count - 2 * ((int64_t)g.exponent - n);
+    if (zeros < 0 || x.count + zeros > 2 * n + 1) return false;
+    uint32_t big[2 * max_limbs + 1], root[max_limbs], square[2 * max_limbs + 1], q[2 * max_limbs + 1];
+    const int lx = limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, big);
+    const int lg = limbs_from_padded_digits(g.digits, g.count, n, root);
+    limbs_square(root, lg, square);
+    // |R| into `big`, the longer of X' and G^2 padded with zero limbs.
+    int lr = lx > 2 * lg ? lx : 2 * lg;
+    if (lr < lg + 1) lr = lg + 1;
+    for (int i = lx; i < lr; i++) big[i] = 0;
+    for (int i = 2 * lg; i < lr; i++) square[i] = 0;
+    const int sign = limbs_compare(big, square, lr);
+    if (sign >= 0) {
+        limbs_subtract_in_place(big, square, lr);
+    } else {
+        limbs_subtract_in_place(square, big, lr);
+        std::memcpy(big, square, (size_t)lr * sizeof big[0]);
+    }
+    // |R| = floor(|R| / G) G + rest; T = G + m in `root`, one limb longer.
+    while (lr > lg + 1 && big[lr - 1] == 0) lr--;
+    const int lq = lr - lg + 1;
+    limbs_divide(big, lr, root, lg, q);
+    root[lg] = 0;
+    if (sign >= 0) {
+        if (limbs_add_in_place(root, lg + 1, q, lq < lg + 1 ? lq : lg + 1) != 0) return false;
+        for (int i = lg + 1; i < lq; i++)
+            if (q[i] != 0) return false;
+    } else {
+        // m = -(floor(|R| / G) + 1) when the rest is not zero.
+        bool rest = false;
+        for (int i = 0; i < lg; i++) rest = rest || big[i] != 0;
+        if (rest) {
+            const uint32_t one = 1;
+            if (limbs_add_in_place(q, lq, &one, 1) != 0) return false;
+        }
+        for (int i = lg + 1; i < lq; i++)
+            if (q[i] != 0) return false;
+        uint32_t m[max_limbs + 1] = {};
+        std::memcpy(m, q, (size_t)(lq < lg + 1 ? lq : lg + 1) * sizeof m[0]);
+        if (limbs_compare(root, m, lg + 1) <= 0) return false;
+        limbs_subtract_in_place(root, m, lg + 1);
+    }
+    if (limbs_digit_count(root, lg + 1) != n) return false;
+    limbs_to_digits(root, lg + 1, digits, n);
+    return true;
+}
+
+// W2 = x / W2 and W0 = the old W2, as quotient(x, w2()) leaves them, at the
+// full length from the square of the iterate where near_root_quotient can,
+// else by the long division.
+static int quotient_by_iterate(const SavedNumber &x, bool full_length) {
+    int16_t digits[max_work_digits];
+    if (!full_length || sqrt_plain_steps || !near_root_quotient(x, W2, digits)) return quotient(x, w2());
+    if (interrupted()) return 0;  // as the division would stop here
+    sqrt_squared_steps++;
+    work_copy(2, 0);
+    // W2 holds g: at most n digits, zeros after them.
+    std::memcpy(W2.digits, digits, (size_t)work_digits * sizeof digits[0]);
+    W2.count = work_digits;
+    return work_normalize(2);
+}
+
 // One Newton step g -> (g + x / g) / 2 with truncating division and halving:
 // W2 = g on entry, the new iterate on return.
-static int newton_step(const SavedNumber &x) {
-    if (!quotient(x, w2())) return 0;  // x / g, g left in W0
-    if (!sum(w2(), w0())) return 0;    // x / g + g
+static int newton_step(const SavedNumber &x, bool full_length) {
+    if (!quotient_by_iterate(x, full_length)) return 0;  // x / g, g left in W0
+    if (!sum(w2(), w0())) return 0;                      // x / g + g
     work_copy(2, 1);
     work_halve(1);
     return 1;
@@ -93,6 +210,7 @@ int work_sqrt() {
     work_save(0, &X);
     sqrt_estimate();
     sqrt_ended_alternating = 0;
+    sqrt_squared_steps = 0;
 
     // The first steps run at 8 digits and the working length doubles each
     // step up to the user's: Newton's step doubles the correct digits, and
@@ -103,7 +221,7 @@ int work_sqrt() {
     for (int full_steps = 0;;) {
         saved_copy(&P, &before);
         work_save(2, &P);
-        if (!newton_step(X)) return 0;
+        if (!newton_step(X, precision == p0)) return 0;
         if (X.count <= work_digits) {
             if (same_digits(&P)) {
                 if (precision == p0) return 1;

@@ -18,3 +18,6 @@ constexpr int sqrt_full_precision_steps = 40;
 // Test probe: set by each work_sqrt to 1 when its iterates ended alternating
 // between two neighbouring values, else 0.
 extern int sqrt_ended_alternating;
+// Test probe: set by each work_sqrt to the number of its full-length steps
+// whose quotient came from the square of the iterate instead of a division.
+extern int sqrt_squared_steps;

@@ -35,11 +35,26 @@ struct alignas(16) BlockHeader {
 };
 static_assert(sizeof(BlockHeader) % alignof(SavedNumber) == 0);
 
-constexpr int kept_blocks = 8;
-BlockHeader *kept[kept_blocks];
-int kept_count = 0;
-
 SavedNumber *numbers_of(BlockHeader *h) { return reinterpret_cast<SavedNumber *>(h + 1); }
+
+// The kept blocks, given back to the heap when the program ends, so that a
+// leak check at exit finds nothing left.
+constexpr int kept_blocks = 8;
+struct KeptBlocks {
+    BlockHeader *blocks[kept_blocks] = {};
+    int count = 0;
+    ~KeptBlocks() {
+        for (int i = 0; i < count; i++) {
+            KEPT_BLOCK_UNPOISON(numbers_of(blocks[i]), (size_t)blocks[i]->capacity * sizeof(SavedNumber));
+            std::free(blocks[i]);
+        }
+        count = 0;
+    }
+};
+KeptBlocks keep;
+BlockHeader **const kept = keep.blocks;
+int &kept_count = keep.count;
+
 BlockHeader *header_of(SavedNumber *block) { return reinterpret_cast<BlockHeader *>(block) - 1; }
 
 // The smallest kept block with room for n numbers, taken out of the keep.

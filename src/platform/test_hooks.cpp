@@ -6,3 +6,4 @@ int saved_block_fail_after = -1;
 bool limb_conversions_avoid_avx2 = false;
 bool series_plain_only = false;
 int series_undecided_after = -1;
+int sqrt_plain_steps = 0;

@@ -33,3 +33,8 @@ extern bool series_plain_only;
 // more undecided (0: the next one), once, so that the series goes back to
 // the work registers; negative never.
 extern int series_undecided_after;
+
+// 1: the square root divides at every Newton step, its plain path, instead
+// of forming the full-length quotients from the square of the iterate; 0
+// (the default) otherwise. Tests compare the two paths with it.
+extern int sqrt_plain_steps;

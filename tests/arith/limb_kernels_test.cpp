@@ -505,8 +505,8 @@ bool is_floor_division(const std::vector<uint32_t> &u, const std::vector<uint32_
 // twice that: seeded random limbs and the shapes that put the quotient estimate
 // on its edge (a top limb of 1, which makes the estimate's denominator as
 // small as it gets, runs of 99999999 and of zeros). In debug builds the
-// kernel asserts its proven bounds: each estimate within [-301, 10^8 + 300],
-// one final correction at most.
+// kernel asserts its proven bounds: each estimate within
+// (-10^8 / 2 - 3001, 10^8 + 1), one final correction at most.
 TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
     std::mt19937_64 rng(314159);
     auto limb = [&](int shape, bool top) -> uint32_t {
@@ -536,6 +536,90 @@ TEST(LimbKernels, DivisionKernelForEveryDivisorLength) {
         if (!high_zero || !is_floor_division(u, v, q, r)) {
             failures++;
             ADD_FAILURE() << "case " << c << ": lu " << lu << " lv " << lv << " shapes " << su << " " << sv;
+        }
+    }
+}
+
+// The square against the general product, for every length up to max_limbs:
+// seeded random limbs, all 99999999 (the largest columns), and runs of zeros.
+TEST(LimbKernels, SquareMatchesTheProduct) {
+    std::mt19937_64 rng(17320508);
+    int failures = 0;
+    for (int c = 0; c < 3 * max_limbs && failures < 5; c++) {
+        const int lx = 1 + c % max_limbs, shape = c / max_limbs;
+        std::vector<uint32_t> x(lx);
+        for (uint32_t &limb : x)
+            limb = shape == 1 ? limb_base - 1 : shape == 2 && rng() % 2 ? 0 : (uint32_t)(rng() % limb_base);
+        std::vector<uint32_t> want(2 * lx), got(2 * lx);
+        limbs_multiply(x.data(), lx, x.data(), lx, want.data());
+        limbs_square(x.data(), lx, got.data());
+        if (got != want) {
+            failures++;
+            ADD_FAILURE() << "length " << lx << " shape " << shape;
+        }
+    }
+}
+
+// u = q v + r built from chosen quotient limbs (0, 1, 99999999 and random
+// ones, so that quotient limbs sit on the limb boundaries) and remainders 0,
+// 1 and v - 1, for divisor lengths up to max_limbs and quotients of one limb
+// to past a block of four: the kernel must give back q and r exactly.
+TEST(LimbKernels, DivisionGivesBackChosenQuotientsAndRemainders) {
+    std::mt19937_64 rng(271828);
+    const uint64_t base = limb_base;
+    int failures = 0;
+    for (int c = 0; c < 1200 && failures < 5; c++) {
+        const int lv = c < max_limbs ? 1 + c : 1 + (int)(rng() % max_limbs);
+        const int lq = 1 + (int)(rng() % (c % 3 == 0 ? 9 : (unsigned)(2 * max_limbs - lv)));
+        const int shape = (int)(rng() % 4);
+        std::vector<uint32_t> v(lv), q(lq), r(lv, 0);
+        for (uint32_t &limb : v) limb = shape == 1 ? limb_base - 1 : (uint32_t)(rng() % limb_base);
+        if (shape == 2) v.assign(lv, 0), v[lv - 1] = 1;
+        if (v[lv - 1] == 0) v[lv - 1] = 1;
+        for (uint32_t &limb : q) {
+            static const uint32_t edges[] = {0, 1, limb_base - 1};
+            limb = rng() % 2 ? edges[rng() % 3] : (uint32_t)(rng() % limb_base);
+        }
+        const int rest = (int)(rng() % 3);  // r = 0, 1 or v - 1
+        if (rest == 1) r[0] = 1;
+        if (rest == 2) {
+            r = v;
+            for (int i = 0; i < lv; i++) {
+                if (r[i] > 0) {
+                    r[i]--;
+                    break;
+                }
+                r[i] = limb_base - 1;
+            }
+        }
+        if (rest == 1 && lv == 1 && v[0] == 1) r[0] = 0;
+        // u = q v + r, by plain schoolbook arithmetic.
+        std::vector<uint64_t> acc(lq + lv + 1, 0);
+        for (int i = 0; i < lv; i++) acc[i] = r[i];
+        for (int i = 0; i < lq; i++) {
+            uint64_t carry = 0;
+            for (int k = 0; k < lv; k++) {
+                uint64_t t = acc[i + k] + (uint64_t)q[i] * v[k] + carry;
+                acc[i + k] = t % base, carry = t / base;
+            }
+            for (int k = i + lv; carry != 0; k++) {
+                uint64_t t = acc[k] + carry;
+                acc[k] = t % base, carry = t / base;
+            }
+        }
+        int lu = lq + lv + 1;
+        while (lu > lv && acc[lu - 1] == 0) lu--;
+        std::vector<uint32_t> u(lu);
+        for (int i = 0; i < lu; i++) u[i] = (uint32_t)acc[i];
+        std::vector<uint32_t> got_q(lu - lv + 1);
+        limbs_divide(u.data(), lu, v.data(), lv, got_q.data());
+        std::vector<uint32_t> want_q(lu - lv + 1, 0);
+        for (int i = 0; i < lq && i < lu - lv + 1; i++) want_q[i] = q[i];
+        bool ok = got_q == want_q;
+        for (int i = 0; i < lu; i++) ok = ok && u[i] == (i < lv ? r[i] : 0);
+        if (!ok) {
+            failures++;
+            ADD_FAILURE() << "case " << c << ": lv " << lv << " lq " << lq << " shape " << shape << " rest " << rest;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "arith/precision.h"
 #include "functions/function_support.h"
 #include "functions/roots.h"
+#include "platform/test_hooks.h"
 #include "support/calculator_fixture.h"
+#include "support/scoped_settings.h"
 
 namespace {
 
@@ -200,6 +203,167 @@ TEST_F(Roots, OnePlusATinyOrAHugeTermAtPrecisionFifty) {
     // Exact roots of long squares still end at once and exactly.
     run("CLST 1E-24 1 + DUP * SQRT");
     EXPECT_EQ(stack_snapshot(), (std::vector<std::string>{"0.1000000000000000000000001e1"}));
+}
+
+// Halving as the carrying digit loop does it: 5 x S added into position
+// i + 1, the tens passed to position i; normalised only after a leading zero
+// or past work_digits.
+WorkRegister halve_by_digit_loop(const WorkRegister &s) {
+    WorkRegister h{};
+    h.exponent = s.exponent;
+    h.sign = s.sign;
+    h.count = (int16_t)(s.count + 1);
+    for (int i = s.count - 1; i >= 0; i--) {
+        int v = h.digits[i + 1] + 5 * s.digits[i];
+        if (v > 9) {
+            h.digits[i] = (int16_t)(v / 10);
+            v %= 10;
+        }
+        h.digits[i + 1] = (int16_t)v;
+    }
+    return h;
+}
+
+TEST_F(Roots, HalvingMatchesTheCarryingDigitLoop) {
+    PrecisionGuard keep;
+    std::mt19937 rng(2718);
+    for (int c = 0; c < 400; c++) {
+        const int p = c % 3 == 0 ? 1075 : 3 + (int)(rng() % 1073);
+        set_precision((int16_t)p);
+        // Up to two digits past work_digits, so that both normalisations run.
+        const int n = 1 + (int)(rng() % (unsigned)(work_digits + 2));
+        std::string d(n, '0');
+        const int shape = (int)(rng() % 3);  // random, all nines, all ones and zeros
+        for (char &ch : d) ch = (char)('0' + (shape == 1 ? 9 : shape == 2 ? (int)(rng() % 2) : (int)(rng() % 10)));
+        if (d[0] == '0') d[0] = '1';
+        const int16_t sign = rng() % 2 ? sign_plus : sign_minus;
+        const int32_t exponent = (int32_t)(rng() % 2001) - 1000;
+        set_register(1, d, exponent, sign);
+        W2 = halve_by_digit_loop(W1);
+        if (W2.digits[0] == 0 || W2.count > work_digits) {
+            ASSERT_EQ(work_normalize(2), 1);
+        }
+        const std::string want = register_form(2);
+        work_clear(2);
+        work_halve(1);
+        ASSERT_EQ(register_form(2), want) << "case " << c << " precision " << p;
+        ASSERT_TRUE(work_is_normal(2)) << "case " << c;
+    }
+}
+
+// The digits of the product of two digit strings, by the schoolbook method.
+std::string times(const std::string &a, const std::string &b) {
+    std::vector<int> p(a.size() + b.size(), 0);
+    for (size_t i = a.size(); i-- > 0;)
+        for (size_t j = b.size(); j-- > 0;) p[i + j + 1] += (a[i] - '0') * (b[j] - '0');
+    for (size_t k = p.size(); k-- > 1;) p[k - 1] += p[k] / 10, p[k] %= 10;
+    std::string s;
+    for (int v : p) s += (char)('0' + v);
+    return s.substr(s.find_first_not_of('0'));
+}
+
+// One unit added to or taken from the last digit of a digit string.
+std::string last_digit_step(std::string d, int step) {
+    for (size_t k = d.size(); k-- > 0;) {
+        int v = d[k] - '0' + step;
+        if (v >= 0 && v <= 9) {
+            d[k] = (char)('0' + v);
+            break;
+        }
+        d[k] = step > 0 ? '0' : '9';
+    }
+    return d;
+}
+
+struct Root {
+    std::string form;
+    int alternating;
+};
+
+Root root_of(const std::string &digits, int32_t exponent, int plain) {
+    ScopedValue path(sqrt_plain_steps, plain);
+    set_register(0, digits, exponent);
+    work_clear(1);
+    work_clear(2);
+    EXPECT_EQ(work_sqrt(), 1);
+    return {register_form(2), sqrt_ended_alternating};
+}
+
+// The full-length Newton steps take their quotient from the square of the
+// iterate; every root (and the way its iteration ended) is the one of the
+// plain path, which divides at every step, over a seeded table of
+// precisions and arguments: random digits, exact squares and their
+// neighbours one unit away in the last place, 1 - 10^-k and 1 + 10^-k,
+// 1E-7 and the extreme exponents, some longer than the working length.
+TEST_F(Roots, SquareRootMatchesThePlainPath) {
+    PrecisionGuard keep;
+    std::mt19937 rng(1414);
+    auto random_digits = [&](int n) {
+        std::string d(n, '0');
+        for (char &ch : d) ch = (char)('0' + rng() % 10);
+        if (d[0] == '0') d[0] = '7';
+        return d;
+    };
+    int squared = 0, cases = 0;
+    for (int c = 0; c < 360; c++) {
+        const int p = c % 6 == 0 ? 1075 : c % 6 == 1 ? 3 + c % 16 : 3 + (int)(rng() % 1073);
+        set_precision((int16_t)p);
+        std::string d;
+        int32_t exponent = (int32_t)(rng() % 41) - 20;
+        switch (c % 6) {
+        case 0: d = random_digits(1 + (int)(rng() % (unsigned)p)); break;
+        case 1: {  // an exact square k^2, p digits at most
+            std::string k = random_digits(1 + (int)(rng() % (unsigned)((p + 1) / 2)));
+            d = times(k, k);
+            if ((int)d.size() > p) d = times(k.substr(1), k.substr(1));
+            exponent = (int32_t)d.size() + 2 * (int32_t)(rng() % 11) - 10;
+            break;
+        }
+        case 2: {  // a square with p digits, one unit up or down in the last place
+            std::string k = random_digits(p / 2 > 0 ? p / 2 : 1);
+            d = times(k, k);
+            d += std::string((size_t)(p - (int)d.size()), '0');
+            d = last_digit_step(d, rng() % 2 ? 1 : -1);
+            exponent = (int32_t)(rng() % 2 ? p : p - 1);
+            break;
+        }
+        case 3: {  // 1 - 10^-k (k nines) or 1 + 10^-(k-1)
+            int k = 1 + (int)(rng() % (unsigned)p);
+            if (rng() % 2) {
+                d = std::string((size_t)k, '9');
+                exponent = 0;
+            } else {
+                d = "1" + std::string((size_t)(k - 1), '0') + "1";
+                exponent = 1;
+                if ((int)d.size() > p) d = "1";
+            }
+            break;
+        }
+        case 4: {
+            static const struct {
+                const char *digits;
+                int32_t exponent;
+            } extremes[] = {{"1", -6}, {"1", 1000000000}, {"9", 1000000000}, {"1", -999999998}, {"5", -999999997}};
+            d = extremes[rng() % 5].digits;
+            exponent = extremes[rng() % 5].exponent;
+            if (rng() % 2) d += random_digits(p > 1 ? p - 1 : 1).substr(1);
+            break;
+        }
+        default:  // longer than the working length, as a record stored at a higher precision loads
+            d = random_digits(std::min(1075, work_digits + 1 + (int)(rng() % 20)));
+            break;
+        }
+        d.erase(d.find_last_not_of('0') + 1);
+        Root plain = root_of(d, exponent, 1);
+        Root fast = root_of(d, exponent, 0);
+        squared += sqrt_squared_steps;
+        cases++;
+        ASSERT_EQ(fast.form, plain.form) << "case " << c << " precision " << p << " x 0." << d << "e" << exponent;
+        ASSERT_EQ(fast.alternating, plain.alternating) << "case " << c;
+        ASSERT_EQ(precision, p);
+    }
+    // The shortcut is taken, mostly: at least one full-length step a root.
+    EXPECT_GT(squared, cases) << squared << " of " << cases;
 }
 
 TEST_F(Roots, Reciprocal) {

@@ -45,6 +45,7 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         EXPECT_EQ(saved_block_fail_after, -1) << "saved_block_fail_after left set by the test";
         EXPECT_FALSE(series_plain_only) << "series_plain_only left set by the test";
         EXPECT_EQ(series_undecided_after, -1) << "series_undecided_after left set by the test";
+        EXPECT_EQ(sqrt_plain_steps, 0) << "sqrt_plain_steps left set by the test";
         if (CapturedOutput::active()) {
             innermost = nullptr;
             console_capture(nullptr);
@@ -55,6 +56,7 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         saved_block_fail_after = -1;
         series_plain_only = false;
         series_undecided_after = -1;
+        sqrt_plain_steps = 0;
     }
 };
 

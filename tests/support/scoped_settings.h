@@ -1,7 +1,8 @@
 // Temporary global settings in unit tests, each put back by a guard when its
 // scope ends, however it ends (a failing ASSERT returns early): the console
 // capture, the precision, and any other global a test sets for a while (the
-// display mode, the test hooks interrupt_budget and saved_block_fail_after).
+// display mode, the test hooks interrupt_budget, saved_block_fail_after and
+// sqrt_plain_steps).
 // After every test a check fails the test that left one of them changed.
 #pragma once
 #include <cstdint>
