@@ -35,7 +35,7 @@ struct RecordCopies {
         return chunk + grow;
     }
     void push(int32_t k, const uint8_t *bytes) {
-        if (size() % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_bytes()));
+        if (size() % per_chunk == 0) chunks.push_back(std::make_unique<uint8_t[]>(chunk_bytes()));
         index.push_back(k);
         std::memcpy(at(size() - 1), bytes, record_size);
     }
