@@ -205,15 +205,26 @@ void series_factor_start(SeriesFactor *f, SeriesNumber x) {
 //    below B^2 each, in all below 272 B^(s - 1) B / (B - 1), under one
 //    unit of B^s;
 //  - the floor takes less than one more.
-void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
+namespace {
+
+// The columns of a product X F before their carries: acc[c0 .. end), the
+// limbs from column s on being the product's.
+struct ProductColumns {
+    uint64_t acc[2 * max_limbs + 8];
+    int c0, s, end;
+};
+
+// The columns of t x f into p, the bound carried on; 0 when the product is
+// settled already (t->n then set).
+int product_columns(SeriesTerm *t, const SeriesFactor &f, ProductColumns *p) {
     t->error = saturated(scaled_by_factor(t->error, f.exponent) + 4);
     const int lx = t->n;
-    if (lx == 0) return;
+    if (lx == 0) return 0;
     int j0 = f.shift - lx - 1;
     if (j0 < 0) j0 = 0;
     if (j0 >= f.n) {  // X F below 1 / B
         t->n = 0;
-        return;
+        return 0;
     }
     const int lf = f.n - j0;
     const int s = f.shift - j0;
@@ -225,7 +236,7 @@ void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
     std::memset(y + 3 + lf, 0, 4 * sizeof y[0]);
     uint32_t *x = t->limbs;
     std::memset(x + lx, 0, 4 * sizeof x[0]);  // rows past the last are zero
-    uint64_t acc[2 * max_limbs + 8];
+    uint64_t *acc = p->acc;
     std::memset(acc + c0, 0, (size_t)(columns + 4 - c0) * sizeof acc[0]);
     for (int i = 0; i < lx; i += 4) {
         // Rows i .. i + 3 reach columns i .. i + lf + 2; only those from c0 are formed.
@@ -233,16 +244,63 @@ void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
         int to = lf + 3;
         if (from < to) four_rows(acc + i, y + 3, x + i, from, to);
     }
+    p->c0 = c0;
+    p->s = s;
+    p->end = columns + 3;
+    return 1;
+}
+
+// One column carried: *carry the carry in, then out; the limb kept from column s on.
+inline void carry_column(const ProductColumns &p, int c, uint64_t *carry, uint32_t *x, int *ny) {
+    uint64_t v = p.acc[c] + *carry;
+    *carry = v / limb_base;
+    uint32_t limb = (uint32_t)(v - *carry * limb_base);
+    if (c >= p.s) x[(*ny)++] = limb;
+}
+
+// t = the limbs of p's columns.
+void carry_columns(SeriesTerm *t, const ProductColumns &p) {
     uint64_t carry = 0;
     int ny = 0;
-    for (int c = c0; c < columns + 3; c++) {
-        uint64_t v = acc[c] + carry;
-        carry = v / limb_base;
-        uint32_t limb = (uint32_t)(v - carry * limb_base);
-        if (c >= s) x[ny++] = limb;
-    }
+    for (int c = p.c0; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
     assert(carry == 0);
-    t->n = trimmed(x, ny);
+    t->n = trimmed(t->limbs, ny);
+}
+
+// carry_columns for two products at once: each column waits on the carry
+// of the one before, so the two chains are taken in turn, column for
+// column as carry_columns takes them.
+void carry_two_columns(SeriesTerm *t, const ProductColumns &p, SeriesTerm *u, const ProductColumns &q) {
+    uint64_t carry = 0, carry_u = 0;
+    int ny = 0, nu = 0;
+    int c = p.c0, d = q.c0;
+    for (; c < p.end && d < q.end; c++, d++) {
+        carry_column(p, c, &carry, t->limbs, &ny);
+        carry_column(q, d, &carry_u, u->limbs, &nu);
+    }
+    for (; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
+    for (; d < q.end; d++) carry_column(q, d, &carry_u, u->limbs, &nu);
+    assert(carry == 0 && carry_u == 0);
+    t->n = trimmed(t->limbs, ny);
+    u->n = trimmed(u->limbs, nu);
+}
+
+}  // namespace
+
+void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
+    ProductColumns p;
+    if (product_columns(t, f, &p)) carry_columns(t, p);
+}
+
+void series_term_multiply_pair(SeriesTerm *t, SeriesTerm *u, const SeriesFactor &f) {
+    ProductColumns p, q;
+    const bool columns_t = product_columns(t, f, &p), columns_u = product_columns(u, f, &q);
+    if (columns_t && columns_u) {
+        carry_two_columns(t, p, u, q);
+    } else {
+        if (columns_t) carry_columns(t, p);
+        if (columns_u) carry_columns(u, q);
+    }
 }
 
 void series_term_divide(SeriesTerm *t, uint32_t m) {

@@ -105,6 +105,9 @@ void series_factor_start(SeriesFactor *f, SeriesNumber x);
 
 // t = t x f, with the bound carried on.
 void series_term_multiply(SeriesTerm *t, const SeriesFactor &f);
+// series_term_multiply(t, f) and series_term_multiply(u, f), the two
+// products' carries overlapped.
+void series_term_multiply_pair(SeriesTerm *t, SeriesTerm *u, const SeriesFactor &f);
 // t = t / m for m >= 1, with the bound carried on.
 void series_term_divide(SeriesTerm *t, uint32_t m);
 // series_term_divide(t, m) and series_term_divide(u, mu), the two

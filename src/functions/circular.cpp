@@ -224,10 +224,13 @@ struct PairedSeries {
         for (int k = 0; k < 2; k++) {
             if (!running(k)) continue;
             i[k] += 2;
-            if (interrupted()) return 0;  // where the work registers' multiplication checks
-            series_term_multiply(&x[k], f);
-            if (interrupted()) return 0;  // and their division
+            // The checks the work registers' multiplication and division make.
+            if (interrupted() || interrupted()) return 0;
         }
+        if (running(0) && running(1))
+            series_term_multiply_pair(&x[0], &x[1], f);
+        else
+            series_term_multiply(&x[running(0) ? 0 : 1], f);
         const uint32_t m0 = (uint32_t)(i[0] * (i[0] - 1)), m1 = (uint32_t)(i[1] * (i[1] - 1));
         if (running(0) && running(1))
             series_term_divide_pair(&x[0], m0, &x[1], m1);

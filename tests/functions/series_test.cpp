@@ -239,6 +239,37 @@ TEST(SeriesFixedPoint, PairedDivisionMatchesTwoSingleOnes) {
     }
 }
 
+// Two fixed-point terms multiplied by one factor side by side give what two
+// single products give.
+TEST(SeriesFixedPoint, PairedProductMatchesTwoSingleOnes) {
+    std::mt19937_64 random(1224026);
+    PrecisionGuard guard(1075);
+    for (int round = 0; round < 3000; round++) {
+        std::vector<int16_t> digits(1 + random() % work_digits);
+        for (int16_t &d : digits) d = (int16_t)(random() % 10);
+        digits[0] = (int16_t)(1 + random() % 9);
+        SeriesFactor f;
+        series_factor_start(&f, {-(int32_t)(random() % 20), sign_plus, (int)digits.size(), digits.data()});
+        SeriesTerm t, u;
+        for (SeriesTerm *x : {&t, &u}) {
+            x->n = (int)(random() % ((work_digits + series_guard_digits) / limb_digits + 1));
+            for (int k = 0; k < x->n; k++) x->limbs[k] = (uint32_t)(random() % limb_base);
+            if (x->n > 0 && x->limbs[x->n - 1] == 0) x->limbs[x->n - 1] = 1;
+            x->error = random() % 1000;
+        }
+        SeriesTerm t1 = t, u1 = u;
+        series_term_multiply(&t1, f);
+        series_term_multiply(&u1, f);
+        series_term_multiply_pair(&t, &u, f);
+        ASSERT_EQ(t.n, t1.n) << "round " << round;
+        ASSERT_EQ(u.n, u1.n) << "round " << round;
+        ASSERT_EQ(t.error, t1.error);
+        ASSERT_EQ(u.error, u1.error);
+        ASSERT_TRUE(std::equal(t1.limbs, t1.limbs + t1.n, t.limbs)) << "round " << round;
+        ASSERT_TRUE(std::equal(u1.limbs, u1.limbs + u1.n, u.limbs)) << "round " << round;
+    }
+}
+
 // The tangent sums its sine and cosine series side by side: an undecided
 // sum in either one (the first additions in the pair alternate between
 // them) hands that series alone back to the work registers, and the result
