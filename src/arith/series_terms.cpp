@@ -92,6 +92,54 @@ void divide_in_place(uint32_t *x, int n, uint32_t m) {
     }
 }
 
+#if NUMBRA_X86_64_DIVIDE
+// One two-limb step of divide_in_place: x[i], x[i - 1] become the quotient
+// limbs of r B^2 + x[i] B + x[i - 1] by m, r its remainder.
+inline void divide_two_limbs(uint32_t *x, int i, uint64_t *r, uint64_t m) {
+    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
+    __extension__ unsigned __int128 cur =
+        (unsigned __int128)*r * base_squared + ((uint64_t)x[i] * limb_base + x[i - 1]);
+    uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"(m) : "cc");
+    x[i] = (uint32_t)(quotient / limb_base);
+    x[i - 1] = (uint32_t)(quotient - (uint64_t)x[i] * limb_base);
+    *r = remainder;
+}
+#endif
+
+// divide_in_place on x by m and on y by my at once. Each division's steps
+// wait on the one before (the remainder), so the two chains are taken in
+// turn while both have limbs left, which lets the processor overlap them;
+// every step is one of divide_in_place's, and the rest of each goes on as
+// there, so both quotients are floor(x / m) and floor(y / my) exactly.
+void divide_two_in_place(uint32_t *x, int n, uint32_t m, uint32_t *y, int ny, uint32_t my) {
+#if NUMBRA_X86_64_DIVIDE
+    uint64_t r = 0, ry = 0;
+    int i = n - 1, j = ny - 1;
+    for (; i >= 1 && j >= 1; i -= 2, j -= 2) {
+        divide_two_limbs(x, i, &r, m);
+        divide_two_limbs(y, j, &ry, my);
+    }
+    // The rest of each: the remainder carried into a division of the
+    // limbs left below, whose quotient limbs follow those already written.
+    for (; i >= 1; i -= 2) divide_two_limbs(x, i, &r, m);
+    for (; j >= 1; j -= 2) divide_two_limbs(y, j, &ry, my);
+    for (; i >= 0; i--) {
+        uint64_t cur = r * limb_base + x[i];
+        x[i] = (uint32_t)(cur / m);
+        r = cur - (uint64_t)x[i] * m;
+    }
+    for (; j >= 0; j--) {
+        uint64_t cur = ry * limb_base + y[j];
+        y[j] = (uint32_t)(cur / my);
+        ry = cur - (uint64_t)y[j] * my;
+    }
+#else
+    divide_in_place(x, n, m);
+    divide_in_place(y, ny, my);
+#endif
+}
+
 }  // namespace
 
 bool series_fixed_point_may_start(SeriesNumber sum, SeriesNumber term, int more_decades) {
@@ -157,15 +205,26 @@ void series_factor_start(SeriesFactor *f, SeriesNumber x) {
 //    below B^2 each, in all below 272 B^(s - 1) B / (B - 1), under one
 //    unit of B^s;
 //  - the floor takes less than one more.
-void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
+namespace {
+
+// The columns of a product X F before their carries: acc[c0 .. end), the
+// limbs from column s on being the product's.
+struct ProductColumns {
+    uint64_t acc[2 * max_limbs + 8];
+    int c0, s, end;
+};
+
+// The columns of t x f into p, the bound carried on; 0 when the product is
+// settled already (t->n then set).
+int product_columns(SeriesTerm *t, const SeriesFactor &f, ProductColumns *p) {
     t->error = saturated(scaled_by_factor(t->error, f.exponent) + 4);
     const int lx = t->n;
-    if (lx == 0) return;
+    if (lx == 0) return 0;
     int j0 = f.shift - lx - 1;
     if (j0 < 0) j0 = 0;
     if (j0 >= f.n) {  // X F below 1 / B
         t->n = 0;
-        return;
+        return 0;
     }
     const int lf = f.n - j0;
     const int s = f.shift - j0;
@@ -177,7 +236,7 @@ void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
     std::memset(y + 3 + lf, 0, 4 * sizeof y[0]);
     uint32_t *x = t->limbs;
     std::memset(x + lx, 0, 4 * sizeof x[0]);  // rows past the last are zero
-    uint64_t acc[2 * max_limbs + 8];
+    uint64_t *acc = p->acc;
     std::memset(acc + c0, 0, (size_t)(columns + 4 - c0) * sizeof acc[0]);
     for (int i = 0; i < lx; i += 4) {
         // Rows i .. i + 3 reach columns i .. i + lf + 2; only those from c0 are formed.
@@ -185,16 +244,63 @@ void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
         int to = lf + 3;
         if (from < to) four_rows(acc + i, y + 3, x + i, from, to);
     }
+    p->c0 = c0;
+    p->s = s;
+    p->end = columns + 3;
+    return 1;
+}
+
+// One column carried: *carry the carry in, then out; the limb kept from column s on.
+inline void carry_column(const ProductColumns &p, int c, uint64_t *carry, uint32_t *x, int *ny) {
+    uint64_t v = p.acc[c] + *carry;
+    *carry = v / limb_base;
+    uint32_t limb = (uint32_t)(v - *carry * limb_base);
+    if (c >= p.s) x[(*ny)++] = limb;
+}
+
+// t = the limbs of p's columns.
+void carry_columns(SeriesTerm *t, const ProductColumns &p) {
     uint64_t carry = 0;
     int ny = 0;
-    for (int c = c0; c < columns + 3; c++) {
-        uint64_t v = acc[c] + carry;
-        carry = v / limb_base;
-        uint32_t limb = (uint32_t)(v - carry * limb_base);
-        if (c >= s) x[ny++] = limb;
-    }
+    for (int c = p.c0; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
     assert(carry == 0);
-    t->n = trimmed(x, ny);
+    t->n = trimmed(t->limbs, ny);
+}
+
+// carry_columns for two products at once: each column waits on the carry
+// of the one before, so the two chains are taken in turn, column for
+// column as carry_columns takes them.
+void carry_two_columns(SeriesTerm *t, const ProductColumns &p, SeriesTerm *u, const ProductColumns &q) {
+    uint64_t carry = 0, carry_u = 0;
+    int ny = 0, nu = 0;
+    int c = p.c0, d = q.c0;
+    for (; c < p.end && d < q.end; c++, d++) {
+        carry_column(p, c, &carry, t->limbs, &ny);
+        carry_column(q, d, &carry_u, u->limbs, &nu);
+    }
+    for (; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
+    for (; d < q.end; d++) carry_column(q, d, &carry_u, u->limbs, &nu);
+    assert(carry == 0 && carry_u == 0);
+    t->n = trimmed(t->limbs, ny);
+    u->n = trimmed(u->limbs, nu);
+}
+
+}  // namespace
+
+void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
+    ProductColumns p;
+    if (product_columns(t, f, &p)) carry_columns(t, p);
+}
+
+void series_term_multiply_pair(SeriesTerm *t, SeriesTerm *u, const SeriesFactor &f) {
+    ProductColumns p, q;
+    const bool columns_t = product_columns(t, f, &p), columns_u = product_columns(u, f, &q);
+    if (columns_t && columns_u) {
+        carry_two_columns(t, p, u, q);
+    } else {
+        if (columns_t) carry_columns(t, p);
+        if (columns_u) carry_columns(u, q);
+    }
 }
 
 void series_term_divide(SeriesTerm *t, uint32_t m) {
@@ -203,6 +309,19 @@ void series_term_divide(SeriesTerm *t, uint32_t m) {
     if (m == 1 || t->n == 0) return;
     divide_in_place(t->limbs, t->n, m);
     t->n = trimmed(t->limbs, t->n);
+}
+
+void series_term_divide_pair(SeriesTerm *t, uint32_t m, SeriesTerm *u, uint32_t mu) {
+    if (m == 1 || t->n == 0 || mu == 1 || u->n == 0) {
+        series_term_divide(t, m);
+        series_term_divide(u, mu);
+        return;
+    }
+    t->error = saturated((t->error + m - 1) / m + 2);
+    u->error = saturated((u->error + mu - 1) / mu + 2);
+    divide_two_in_place(t->limbs, t->n, m, u->limbs, u->n, mu);
+    t->n = trimmed(t->limbs, t->n);
+    u->n = trimmed(u->limbs, u->n);
 }
 
 void series_term_multiply_small(SeriesTerm *t, uint32_t m) {

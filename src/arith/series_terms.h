@@ -105,8 +105,14 @@ void series_factor_start(SeriesFactor *f, SeriesNumber x);
 
 // t = t x f, with the bound carried on.
 void series_term_multiply(SeriesTerm *t, const SeriesFactor &f);
+// series_term_multiply(t, f) and series_term_multiply(u, f), the two
+// products' carries overlapped.
+void series_term_multiply_pair(SeriesTerm *t, SeriesTerm *u, const SeriesFactor &f);
 // t = t / m for m >= 1, with the bound carried on.
 void series_term_divide(SeriesTerm *t, uint32_t m);
+// series_term_divide(t, m) and series_term_divide(u, mu), the two
+// divisions overlapped (for two series run side by side).
+void series_term_divide_pair(SeriesTerm *t, uint32_t m, SeriesTerm *u, uint32_t mu);
 // t = t x m for a small integer m >= 1: exact here, the work registers'
 // product trunc(m R) within 1 of m R, so error' = m error + 1. The bound
 // above needs m R below 10^(unit + work_digits); when that is not certain

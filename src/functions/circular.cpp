@@ -122,6 +122,35 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     return 1;
 }
 
+// One term of the series in the work registers: the term after the one
+// in W0 (i and subtract as it needs them) into W0, the sum with it into W2.
+// 1 when the sum is the series' (the term no longer reaches its digits), 2
+// with the sum saved in T when it goes on, 0 after a message.
+[[nodiscard]] int sin_cos_plain_term(const SavedNumber &a, SavedNumber &t, int *i, bool subtract) {
+    *i += 2;
+    if (!product(a, w0())) return 0;                        // r^2 times the last term
+    if (!quotient(w2(), integer(*i * (*i - 1)))) return 0;  // the term, left in W0 by the sum
+    if (!(subtract ? difference(t, w2()) : sum(t, w2()))) return 0;
+    if (term_negligible(W2, W0.exponent) || W0.count == 0) return 1;
+    work_save(2, &t);
+    return 2;
+}
+
+// The series on from the term in W0 and the sum so far in T (i and
+// subtract as the next term needs them): W2 = the sum. `tried` tells that
+// a fixed-point sum has been undecided already, and the series stays here.
+[[nodiscard]] int sum_sin_cos_series_from(const SavedNumber &a, SavedNumber &t, int i, bool subtract, bool tried) {
+    for (;; subtract = !subtract) {
+        if (!tried && series_fixed_point_may_start(series_number(t), series_number(W0))) {
+            int done = sum_sin_cos_fixed_point(a, t, i, subtract);
+            if (done >= 0) return done;
+            tried = done == -1;  // after an undecided sum the series stays here
+        }
+        const int more = sin_cos_plain_term(a, t, &i, subtract);
+        if (more != 2) return more;
+    }
+}
+
 // W2 = the sine (first term r in W0, i = 1) or cosine (first term 1, i = 0)
 // series of r, with r^2 in A and the first term in T. Terms alternate in
 // sign and each is r^2 / (i (i - 1)) times the one before, below a tenth of
@@ -136,20 +165,106 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
 // at that term, which no caller reads.
 [[nodiscard]] int sum_sin_cos_series(const SavedNumber &a, SavedNumber &t, int i) {
     work_save(0, &t);
-    bool tried = false;
-    for (bool subtract = true;; subtract = !subtract) {
-        if (!tried && series_fixed_point_may_start(series_number(t), series_number(W0))) {
-            int done = sum_sin_cos_fixed_point(a, t, i, subtract);
-            if (done >= 0) return done;
-            tried = done == -1;  // after an undecided sum the series stays here
+    return sum_sin_cos_series_from(a, t, i, true, false);
+}
+
+// One of two series summed side by side: its sum so far, its last term
+// (saved while the other one runs), the next term's i and sign, and where
+// it stands.
+struct PairedSeries {
+    SavedNumber *t;
+    SavedNumber *term;
+    SavedNumber *result;
+    int i;
+    bool subtract;
+    enum class State { plain, ready, fixed, undecided, unstarted, done } state;
+};
+
+// The series in the work registers from the first term in W0 until it ends
+// (the sum saved in the result) or may go on in fixed point (its term saved).
+[[nodiscard]] int pair_plain_until_fixed_point(const SavedNumber &a, PairedSeries &p) {
+    for (;; p.subtract = !p.subtract) {
+        if (series_fixed_point_may_start(series_number(*p.t), series_number(W0))) {
+            work_save(0, p.term);
+            p.state = PairedSeries::State::ready;
+            return 1;
         }
-        i += 2;
-        if (!product(a, w0())) return 0;                      // r^2 times the last term
-        if (!quotient(w2(), integer(i * (i - 1)))) return 0;  // the term, left in W0 by the sum
-        if (!(subtract ? difference(t, w2()) : sum(t, w2()))) return 0;
-        if (term_negligible(W2, W0.exponent) || W0.count == 0) return 1;
-        work_save(2, &t);
+        const int more = sin_cos_plain_term(a, *p.t, &p.i, p.subtract);
+        if (more == 0) return 0;
+        if (more == 1) {
+            work_save(2, p.result);
+            p.state = PairedSeries::State::done;
+            return 1;
+        }
     }
+}
+
+// Both series ready for the fixed point: their terms on side by side, each
+// one step for step as sum_sin_cos_fixed_point takes it (the two divisions
+// overlapped), the factor r^2 shared. A series whose sum is told is saved
+// in its result; one whose sum is undecided, or whose term does not fit the
+// fixed point yet, is left as it was at the hand-over for the work
+// registers to go on with. 0 after a message.
+[[nodiscard]] int sum_pair_fixed_point(const SavedNumber &a, PairedSeries *p[2]) {
+    SeriesFactor f;
+    SeriesSum s[2];
+    SeriesTerm x[2];
+    int i[2];
+    bool subtract[2];
+    for (int k = 0; k < 2; k++) {
+        series_sum_start(&s[k], series_number(*p[k]->t));
+        const bool starts = a.count != 0 && series_term_start(&x[k], series_number(*p[k]->term), s[k].unit);
+        p[k]->state = starts ? PairedSeries::State::fixed : PairedSeries::State::unstarted;
+        i[k] = p[k]->i;
+        subtract[k] = p[k]->subtract;
+    }
+    if (a.count != 0) series_factor_start(&f, series_number(a));
+    auto running = [&](int k) { return p[k]->state == PairedSeries::State::fixed; };
+    while (running(0) || running(1)) {
+        for (int k = 0; k < 2; k++) {
+            if (!running(k)) continue;
+            i[k] += 2;
+            // The checks the work registers' multiplication and division make.
+            if (interrupted() || interrupted()) return 0;
+        }
+        if (running(0) && running(1))
+            series_term_multiply_pair(&x[0], &x[1], f);
+        else
+            series_term_multiply(&x[running(0) ? 0 : 1], f);
+        const uint32_t m0 = (uint32_t)(i[0] * (i[0] - 1)), m1 = (uint32_t)(i[1] * (i[1] - 1));
+        if (running(0) && running(1))
+            series_term_divide_pair(&x[0], m0, &x[1], m1);
+        else if (running(0))
+            series_term_divide(&x[0], m0);
+        else
+            series_term_divide(&x[1], m1);
+        for (int k = 0; k < 2; k++) {
+            if (!running(k)) continue;
+            int32_t term_exponent;
+            if (!series_sum_add(&s[k], x[k], subtract[k], &term_exponent)) {
+                series_trace.fallbacks++;
+                p[k]->state = PairedSeries::State::undecided;
+                continue;
+            }
+            series_trace.fast_terms++;
+            subtract[k] = !subtract[k];
+            if (series_sum_exponent(s[k]) - term_exponent >= work_digits) {
+                series_sum_to_work(s[k], 2);
+                work_save(2, p[k]->result);
+                p[k]->state = PairedSeries::State::done;
+            }
+        }
+    }
+    return 1;
+}
+
+// A series the pair left to the work registers, on from its saved term.
+[[nodiscard]] int pair_finish(const SavedNumber &a, PairedSeries &p) {
+    if (p.state == PairedSeries::State::done) return 1;
+    work_restore(p.term, 0);
+    if (!sum_sin_cos_series_from(a, *p.t, p.i, p.subtract, p.state == PairedSeries::State::undecided)) return 0;
+    work_save(2, p.result);
+    return 1;
 }
 
 // x in W0 (non-zero, |x| < 10^9): W2 = sin x or cos x.
@@ -173,6 +288,39 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     return 1;
 }
 
+// x in W0 (non-zero, |x| < 10^9): W2 = tan x = sin x / cos x, each of
+// the two as work_sin_cos gives it. Both reduce x alike and sum one sine
+// and one cosine series of the same r: here one reduction and one r^2
+// serve both series, summed side by side, and the result is read as
+// sin(r + k pi/2) for k = q (sin x) and k = q + 1 (cos x): sin r, cos r,
+// -sin r, -cos r for k modulo 4. The quotient reads only sin x and cos x.
+[[nodiscard]] int tan_reduced(SavedBlock &block) {
+    SavedNumber &a = block[0], &sin_x = block[7];
+    int32_t q = 0;
+    if (!reduce_quarter_turns(a, &q)) return 0;
+    if (!product(w0(), w0())) return 0;  // r^2
+    work_save(2, &a);
+    PairedSeries sine{&block[1], &block[2], &block[3], 1, true, PairedSeries::State::plain};
+    PairedSeries cosine{&block[4], &block[5], &block[6], 0, true, PairedSeries::State::plain};
+    work_save(0, sine.t);  // the first term r
+    if (!pair_plain_until_fixed_point(a, sine)) return 0;
+    work_set_integer(0, 1);
+    work_save(0, cosine.t);
+    if (!pair_plain_until_fixed_point(a, cosine)) return 0;
+    if (sine.state == PairedSeries::State::ready && cosine.state == PairedSeries::State::ready) {
+        PairedSeries *both[2] = {&sine, &cosine};
+        if (!sum_pair_fixed_point(a, both)) return 0;
+    }
+    if (!pair_finish(a, sine) || !pair_finish(a, cosine)) return 0;
+    const uint32_t k = (uint32_t)q;
+    work_restore((k & 1u) ? cosine.result : sine.result, 2);
+    if (k & 2u) negated();
+    work_save(2, &sin_x);
+    work_restore(((k + 1) & 1u) ? cosine.result : sine.result, 2);
+    if ((k + 1) & 2u) negated();
+    return quotient(sin_x, w2());
+}
+
 }  // namespace
 
 int work_sin_cos(int selector) {
@@ -185,12 +333,7 @@ int work_sin_cos(int selector) {
 int work_tan() {
     if (W0.count == 0) return zero_result();
     SavedBlock block;
-    if (!block.allocate(1)) return 0;
-    SavedNumber &x = block[0];
-    work_save(0, &x);
-    if (!work_sin_cos(0)) return 0;
-    work_restore(&x, 0);
-    work_save(2, &x);  // x gives way to sin x
-    if (!work_sin_cos(1)) return 0;
-    return quotient(x, w2());
+    if (!block.allocate(8)) return 0;
+    if (W0.exponent > 9) return fail(msg_overflow);
+    return tan_reduced(block);
 }

@@ -5,6 +5,7 @@
 // and the hand-back to the work registers when a sum cannot be told.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -184,4 +185,113 @@ TEST(SeriesFixedPoint, TakenByEverySeriesAtHighPrecision) {
             EXPECT_GT(series_trace.fast_terms - before, 30) << name << " " << text(x);
         }
     }
+}
+
+// Two fixed-point terms divided side by side give what two single
+// divisions give (limbs, length and bound), and each quotient is the floor:
+// quotient times divisor plus a remainder below the divisor (computed here
+// limb by limb) is the dividend again.
+TEST(SeriesFixedPoint, PairedDivisionMatchesTwoSingleOnes) {
+    std::mt19937_64 random(24122026);
+    auto random_term = [&](SeriesTerm *t) {
+        t->n = (int)(random() % (max_limbs + 1));
+        for (int k = 0; k < t->n; k++) t->limbs[k] = (uint32_t)(random() % limb_base);
+        if (t->n > 0 && t->limbs[t->n - 1] == 0) t->limbs[t->n - 1] = 1;
+        t->error = random() % 1000;
+    };
+    auto random_divisor = [&]() -> uint32_t {
+        switch (random() % 4) {
+        case 0: return 1 + (uint32_t)(random() % 0xffffffffu);  // 1 .. 2^32 - 1
+        case 1: return (uint32_t)(1 + random() % 400000);       // the series' i (i - 1)
+        case 2: return 0xffffffffu - (uint32_t)(random() % 3);
+        default: return 1 + (uint32_t)(random() % 3);
+        }
+    };
+    // x == q m + (x mod m), all over limbs in base 10^8.
+    auto is_floor_quotient = [](const SeriesTerm &x, const SeriesTerm &q, uint32_t m) {
+        uint64_t remainder = 0;
+        for (int k = x.n - 1; k >= 0; k--) remainder = (remainder * limb_base + x.limbs[k]) % m;
+        uint64_t carry = remainder;
+        for (int k = 0; k < x.n; k++) {
+            const uint64_t v = (k < q.n ? (uint64_t)q.limbs[k] * m : 0) + carry;
+            if (v % limb_base != x.limbs[k]) return false;
+            carry = v / limb_base;
+        }
+        return carry == 0 && q.n <= x.n;
+    };
+    for (int round = 0; round < 4000; round++) {
+        SeriesTerm t, u;
+        random_term(&t);
+        random_term(&u);
+        const uint32_t m = random_divisor(), mu = random_divisor();
+        SeriesTerm t1 = t, u1 = u, t2 = t, u2 = u;
+        series_term_divide(&t1, m);
+        series_term_divide(&u1, mu);
+        series_term_divide_pair(&t2, m, &u2, mu);
+        ASSERT_EQ(t2.n, t1.n) << "round " << round << ", m " << m;
+        ASSERT_EQ(u2.n, u1.n) << "round " << round << ", m " << mu;
+        ASSERT_EQ(t2.error, t1.error);
+        ASSERT_EQ(u2.error, u1.error);
+        ASSERT_TRUE(std::equal(t1.limbs, t1.limbs + t1.n, t2.limbs)) << "round " << round << ", m " << m;
+        ASSERT_TRUE(std::equal(u1.limbs, u1.limbs + u1.n, u2.limbs)) << "round " << round << ", m " << mu;
+        ASSERT_TRUE(is_floor_quotient(t, t2, m)) << "round " << round << ", m " << m;
+        ASSERT_TRUE(is_floor_quotient(u, u2, mu)) << "round " << round << ", m " << mu;
+    }
+}
+
+// Two fixed-point terms multiplied by one factor side by side give what two
+// single products give.
+TEST(SeriesFixedPoint, PairedProductMatchesTwoSingleOnes) {
+    std::mt19937_64 random(1224026);
+    PrecisionGuard guard(1075);
+    for (int round = 0; round < 3000; round++) {
+        std::vector<int16_t> digits(1 + random() % work_digits);
+        for (int16_t &d : digits) d = (int16_t)(random() % 10);
+        digits[0] = (int16_t)(1 + random() % 9);
+        SeriesFactor f;
+        series_factor_start(&f, {-(int32_t)(random() % 20), sign_plus, (int)digits.size(), digits.data()});
+        SeriesTerm t, u;
+        for (SeriesTerm *x : {&t, &u}) {
+            x->n = (int)(random() % ((work_digits + series_guard_digits) / limb_digits + 1));
+            for (int k = 0; k < x->n; k++) x->limbs[k] = (uint32_t)(random() % limb_base);
+            if (x->n > 0 && x->limbs[x->n - 1] == 0) x->limbs[x->n - 1] = 1;
+            x->error = random() % 1000;
+        }
+        SeriesTerm t1 = t, u1 = u;
+        series_term_multiply(&t1, f);
+        series_term_multiply(&u1, f);
+        series_term_multiply_pair(&t, &u, f);
+        ASSERT_EQ(t.n, t1.n) << "round " << round;
+        ASSERT_EQ(u.n, u1.n) << "round " << round;
+        ASSERT_EQ(t.error, t1.error);
+        ASSERT_EQ(u.error, u1.error);
+        ASSERT_TRUE(std::equal(t1.limbs, t1.limbs + t1.n, t.limbs)) << "round " << round;
+        ASSERT_TRUE(std::equal(u1.limbs, u1.limbs + u1.n, u.limbs)) << "round " << round;
+    }
+}
+
+// The tangent sums its sine and cosine series side by side: an undecided
+// sum in either one (the first additions in the pair alternate between
+// them) hands that series alone back to the work registers, and the result
+// is still the plain path's, at many precisions and arguments.
+TEST(SeriesFixedPoint, TangentSeriesFallBackOneByOne) {
+    std::mt19937_64 random(2412);
+    PrecisionGuard guard;
+    const SeriesFunction tangent{"tan", work_tan};
+    const SeriesTrace before = series_trace;
+    for (int p : {19, 40, 120, 500, 1075}) {
+        set_precision((int16_t)p);
+        for (const Argument &x : arguments(p, random)) {
+            const std::string plain = result_of(tangent, x, true);
+            for (int after : {0, 1, 2, 3, 5, 30}) {
+                std::string fast;
+                {
+                    ScopedValue undecided(series_undecided_after, after);
+                    fast = result_of(tangent, x, false);
+                }
+                ASSERT_EQ(fast, plain) << text(x) << " at precision " << p << ", undecided after " << after;
+            }
+        }
+    }
+    EXPECT_GT(series_trace.fallbacks, before.fallbacks);
 }
