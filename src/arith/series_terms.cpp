@@ -414,3 +414,13 @@ int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *te
     s->digits = digits;
     return 1;
 }
+
+SeriesStep series_sum_take(SeriesSum *s, const SeriesTerm &t, bool subtract) {
+    int32_t term_exponent;
+    if (!series_sum_add(s, t, subtract, &term_exponent)) {
+        series_trace.fallbacks++;
+        return SeriesStep::undecided;
+    }
+    series_trace.fast_terms++;
+    return series_sum_exponent(*s) - term_exponent >= work_digits ? SeriesStep::done : SeriesStep::more;
+}

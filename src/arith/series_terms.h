@@ -127,3 +127,12 @@ void series_term_copy(const SeriesTerm &from, SeriesTerm *to);
 // term they would hold. 0, with s no longer usable, when the bound leaves
 // either undecided.
 [[nodiscard]] int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *term_exponent);
+
+// What one term did to a series in fixed point.
+enum class SeriesStep {
+    undecided,  // the bound left the sum undecided: the series goes back to the work registers
+    done,       // the term no longer reaches the sum's work_digits digits: the sum is the series'
+    more,       // the series goes on
+};
+// series_sum_add, counted in series_trace, with the series' stopping test.
+[[nodiscard]] SeriesStep series_sum_take(SeriesSum *s, const SeriesTerm &t, bool subtract);

@@ -110,13 +110,9 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
         series_term_multiply(&x, f);
         if (interrupted()) return 0;  // and their division
         series_term_divide(&x, (uint32_t)(i * (i - 1)));
-        int32_t term_exponent;
-        if (!series_sum_add(&s, x, subtract, &term_exponent)) {
-            series_trace.fallbacks++;
-            return -1;
-        }
-        series_trace.fast_terms++;
-        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+        const SeriesStep step = series_sum_take(&s, x, subtract);
+        if (step == SeriesStep::undecided) return -1;
+        if (step == SeriesStep::done) break;
     }
     series_sum_to_work(s, 2);
     return 1;
@@ -240,15 +236,13 @@ struct PairedSeries {
             series_term_divide(&x[1], m1);
         for (int k = 0; k < 2; k++) {
             if (!running(k)) continue;
-            int32_t term_exponent;
-            if (!series_sum_add(&s[k], x[k], subtract[k], &term_exponent)) {
-                series_trace.fallbacks++;
+            const SeriesStep step = series_sum_take(&s[k], x[k], subtract[k]);
+            if (step == SeriesStep::undecided) {
                 p[k]->state = PairedSeries::State::undecided;
                 continue;
             }
-            series_trace.fast_terms++;
             subtract[k] = !subtract[k];
-            if (series_sum_exponent(s[k]) - term_exponent >= work_digits) {
+            if (step == SeriesStep::done) {
                 series_sum_to_work(s[k], 2);
                 work_save(2, p[k]->result);
                 p[k]->state = PairedSeries::State::done;

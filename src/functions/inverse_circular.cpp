@@ -103,13 +103,9 @@ constexpr int euler_factor_decades = 6;
         series_term_multiply(&x, f);
         if (interrupted()) return 0;  // and their division
         series_term_divide(&x, (uint32_t)(i + 1));
-        int32_t term_exponent;
-        if (!series_sum_add(&s, x, false, &term_exponent)) {
-            series_trace.fallbacks++;
-            return -1;
-        }
-        series_trace.fast_terms++;
-        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+        const SeriesStep step = series_sum_take(&s, x, false);
+        if (step == SeriesStep::undecided) return -1;
+        if (step == SeriesStep::done) break;
     }
     series_sum_to_work(s, 2);
     return 1;

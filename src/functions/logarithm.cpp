@@ -46,13 +46,9 @@ bool ln_reduce_more(const int16_t *d, int k) {
         if (interrupted()) return 0;  // and their division
         series_term_copy(power, &term);
         series_term_divide(&term, (uint32_t)c);
-        int32_t term_exponent;
-        if (!series_sum_add(&s, term, false, &term_exponent)) {
-            series_trace.fallbacks++;
-            return -1;
-        }
-        series_trace.fast_terms++;
-        if (series_sum_exponent(s) - term_exponent >= work_digits) break;
+        const SeriesStep step = series_sum_take(&s, term, false);
+        if (step == SeriesStep::undecided) return -1;
+        if (step == SeriesStep::done) break;
     }
     series_sum_to_work(s, 2);
     return 1;
