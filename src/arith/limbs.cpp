@@ -475,32 +475,20 @@ static int64_t floor_div_base(int64_t t) {
     return c - (t % (int64_t)limb_base < 0);
 }
 
-// Divisor of one limb: plain short division from the top. Each step waits
-// for the previous remainder, so on x86-64 two limbs go at a time: with
-// r < v, (r B^2 + u_i B + u_(i-1)) / v is one 128-by-64-bit division whose
-// quotient is below B^2 < 2^64 and whose high word r B^2 / 2^64 is below v,
-// as the instruction needs; its quotient's two limbs and remainder are those
-// of two one-limb steps.
+// Divisor of one limb: plain short division from the top, two limbs a step
+// where the machine divides 128 by 64 bits (each step waits for the
+// previous remainder, so fewer steps is what pays).
 static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
     uint64_t r = 0;
     int i = lu - 1;
 #if NUMBRA_X86_64_DIVIDE
-    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
     for (; i >= 1; i -= 2) {
-        __extension__ unsigned __int128 cur =
-            (unsigned __int128)r * base_squared + ((uint64_t)u[i] * limb_base + u[i - 1]);
-        uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
-        __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"((uint64_t)v) : "cc");
-        q[i] = (uint32_t)(quotient / limb_base);
-        q[i - 1] = (uint32_t)(quotient - (uint64_t)q[i] * limb_base);
-        r = remainder;
+        limbs_short_division_two_steps(&r, u[i], u[i - 1], v, &q[i], &q[i - 1]);
         u[i] = u[i - 1] = 0;
     }
 #endif
     for (; i >= 0; i--) {
-        uint64_t cur = r * limb_base + u[i];
-        q[i] = (uint32_t)(cur / v);
-        r = cur - (uint64_t)q[i] * v;
+        q[i] = limbs_short_division_step(&r, u[i], v);
         u[i] = 0;
     }
     u[0] = (uint32_t)r;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "arith/number.h"
+#include "arith/simd.h"
 
 constexpr uint32_t limb_base = 100000000;  // 10^8: a product of two limbs fits 64 bits with room for sums
 constexpr int limb_digits = 8;
@@ -57,3 +58,29 @@ void limbs_square(const uint32_t *x, int lx, uint32_t *p);
 // lv <= max_limbs and lu <= 2 * max_limbs (the
 // delayed borrows are proved to stay within 64 bits up to that length).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q);
+
+// The steps of short division by m from the top, with r < m the remainder
+// so far. One limb: u becomes r B + u, its quotient is returned and *r its
+// remainder. Two limbs (x86-64): with r < m < 2^32,
+// (r B^2 + hi B + lo) / m is one 128-by-64-bit division whose quotient is
+// below B^2 < 2^64 and whose high word r B^2 / 2^64 is below m, as the
+// instruction needs; its quotient's two limbs go to *q_hi and *q_lo and its
+// remainder, that of two one-limb steps, to *r.
+inline uint32_t limbs_short_division_step(uint64_t *r, uint32_t u, uint32_t m) {
+    uint64_t cur = *r * limb_base + u;
+    uint32_t q = (uint32_t)(cur / m);
+    *r = cur - (uint64_t)q * m;
+    return q;
+}
+#if NUMBRA_X86_64_DIVIDE
+inline void limbs_short_division_two_steps(uint64_t *r, uint32_t hi, uint32_t lo, uint32_t m, uint32_t *q_hi,
+                                           uint32_t *q_lo) {
+    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
+    __extension__ unsigned __int128 cur = (unsigned __int128)*r * base_squared + ((uint64_t)hi * limb_base + lo);
+    uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
+    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"((uint64_t)m) : "cc");
+    *q_hi = (uint32_t)(quotient / limb_base);
+    *q_lo = (uint32_t)(quotient - (uint64_t)*q_hi * limb_base);
+    *r = remainder;
+}
+#endif

@@ -72,40 +72,10 @@ void divide_in_place(uint32_t *x, int n, uint32_t m) {
     uint64_t r = 0;
     int i = n - 1;
 #if NUMBRA_X86_64_DIVIDE
-    // Two limbs a step: with r < m < 2^32 the 128-bit dividend's quotient is
-    // below 10^16 and its high word below m, as the instruction needs.
-    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
-    for (; i >= 1; i -= 2) {
-        __extension__ unsigned __int128 cur =
-            (unsigned __int128)r * base_squared + ((uint64_t)x[i] * limb_base + x[i - 1]);
-        uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
-        __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"((uint64_t)m) : "cc");
-        x[i] = (uint32_t)(quotient / limb_base);
-        x[i - 1] = (uint32_t)(quotient - (uint64_t)x[i] * limb_base);
-        r = remainder;
-    }
+    for (; i >= 1; i -= 2) limbs_short_division_two_steps(&r, x[i], x[i - 1], m, &x[i], &x[i - 1]);
 #endif
-    for (; i >= 0; i--) {
-        uint64_t cur = r * limb_base + x[i];
-        x[i] = (uint32_t)(cur / m);
-        r = cur - (uint64_t)x[i] * m;
-    }
+    for (; i >= 0; i--) x[i] = limbs_short_division_step(&r, x[i], m);
 }
-
-#if NUMBRA_X86_64_DIVIDE
-// One two-limb step of divide_in_place: x[i], x[i - 1] become the quotient
-// limbs of r B^2 + x[i] B + x[i - 1] by m, r its remainder.
-inline void divide_two_limbs(uint32_t *x, int i, uint64_t *r, uint64_t m) {
-    constexpr uint64_t base_squared = (uint64_t)limb_base * limb_base;
-    __extension__ unsigned __int128 cur =
-        (unsigned __int128)*r * base_squared + ((uint64_t)x[i] * limb_base + x[i - 1]);
-    uint64_t high = (uint64_t)(cur >> 64), low = (uint64_t)cur, quotient, remainder;
-    __asm__("divq %4" : "=a"(quotient), "=d"(remainder) : "a"(low), "d"(high), "r"(m) : "cc");
-    x[i] = (uint32_t)(quotient / limb_base);
-    x[i - 1] = (uint32_t)(quotient - (uint64_t)x[i] * limb_base);
-    *r = remainder;
-}
-#endif
 
 // divide_in_place on x by m and on y by my at once. Each division's steps
 // wait on the one before (the remainder), so the two chains are taken in
@@ -117,23 +87,15 @@ void divide_two_in_place(uint32_t *x, int n, uint32_t m, uint32_t *y, int ny, ui
     uint64_t r = 0, ry = 0;
     int i = n - 1, j = ny - 1;
     for (; i >= 1 && j >= 1; i -= 2, j -= 2) {
-        divide_two_limbs(x, i, &r, m);
-        divide_two_limbs(y, j, &ry, my);
+        limbs_short_division_two_steps(&r, x[i], x[i - 1], m, &x[i], &x[i - 1]);
+        limbs_short_division_two_steps(&ry, y[j], y[j - 1], my, &y[j], &y[j - 1]);
     }
     // The rest of each: the remainder carried into a division of the
     // limbs left below, whose quotient limbs follow those already written.
-    for (; i >= 1; i -= 2) divide_two_limbs(x, i, &r, m);
-    for (; j >= 1; j -= 2) divide_two_limbs(y, j, &ry, my);
-    for (; i >= 0; i--) {
-        uint64_t cur = r * limb_base + x[i];
-        x[i] = (uint32_t)(cur / m);
-        r = cur - (uint64_t)x[i] * m;
-    }
-    for (; j >= 0; j--) {
-        uint64_t cur = ry * limb_base + y[j];
-        y[j] = (uint32_t)(cur / my);
-        ry = cur - (uint64_t)y[j] * my;
-    }
+    for (; i >= 1; i -= 2) limbs_short_division_two_steps(&r, x[i], x[i - 1], m, &x[i], &x[i - 1]);
+    for (; j >= 1; j -= 2) limbs_short_division_two_steps(&ry, y[j], y[j - 1], my, &y[j], &y[j - 1]);
+    for (; i >= 0; i--) x[i] = limbs_short_division_step(&r, x[i], m);
+    for (; j >= 0; j--) y[j] = limbs_short_division_step(&ry, y[j], my);
 #else
     divide_in_place(x, n, m);
     divide_in_place(y, ny, my);
