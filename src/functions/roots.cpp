@@ -1,9 +1,12 @@
 #include "functions/roots.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdlib>
 #include <cstring>
 
 #include "arith/factor_chain.h"
+#include "arith/limb_root.h"
 #include "arith/limbs.h"
 #include "arith/number.h"
 #include "arith/precision.h"
@@ -16,6 +19,7 @@
 
 int sqrt_ended_alternating = 0;
 int sqrt_squared_steps = 0;
+int sqrt_integer_root = 0;
 
 void work_halve(int source) {
     const WorkRegister &s = work_register(source);
@@ -165,6 +169,16 @@ static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int1
     return true;
 }
 
+// W0 = the old W2 and W2 = the n = work_digits digits given, normalised: as
+// quotient(x, w2()) leaves them when those are the digits of x / W2.
+static int put_quotient(const int16_t *digits) {
+    work_copy(2, 0);
+    // W2 holds g: at most n digits, zeros after them.
+    std::memcpy(W2.digits, digits, (size_t)work_digits * sizeof digits[0]);
+    W2.count = work_digits;
+    return work_normalize(2);
+}
+
 // W2 = x / W2 and W0 = the old W2, as quotient(x, w2()) leaves them, at the
 // full length from the square of the iterate where near_root_quotient can,
 // else by the long division.
@@ -173,21 +187,23 @@ static int quotient_by_iterate(const SavedNumber &x, bool full_length) {
     if (!full_length || sqrt_plain_steps || !near_root_quotient(x, W2, digits)) return quotient(x, w2());
     if (interrupted()) return 0;  // as the division would stop here
     sqrt_squared_steps++;
-    work_copy(2, 0);
-    // W2 holds g: at most n digits, zeros after them.
-    std::memcpy(W2.digits, digits, (size_t)work_digits * sizeof digits[0]);
-    W2.count = work_digits;
-    return work_normalize(2);
+    return put_quotient(digits);
+}
+
+// The rest of a Newton step once W2 = x / g and W0 = g: the new iterate
+// (g + x / g) / 2 in W2.
+static int halved_sum() {
+    if (!sum(w2(), w0())) return 0;  // x / g + g
+    work_copy(2, 1);
+    work_halve(1);
+    return 1;
 }
 
 // One Newton step g -> (g + x / g) / 2 with truncating division and halving:
 // W2 = g on entry, the new iterate on return.
 static int newton_step(const SavedNumber &x, bool full_length) {
     if (!quotient_by_iterate(x, full_length)) return 0;  // x / g, g left in W0
-    if (!sum(w2(), w0())) return 0;                      // x / g + g
-    work_copy(2, 1);
-    work_halve(1);
-    return 1;
+    return halved_sum();
 }
 
 // The iterates alternate between neighbours lo < hi around the root. hi is
@@ -228,6 +244,114 @@ struct RootClearReach {
     ~RootClearReach() { clear_digits = saved; }
 };
 
+// The root at the full length straight from the integer square root, the
+// end the Newton iteration below is proved to reach. Let n = work_digits,
+// s the root of x, E the estimate's exponent (the root's, by the rule that
+// sets it) and u = 10^(E - n), so that on the grid of u an n-digit iterate
+// with exponent E is an integer g, and X = x / u^2 is an integer (x has at
+// most n digits and exponent 2E or 2E - 1). Let c = floor(sqrt(X)), r = X - c^2.
+// Accuracy: each truncation to w digits lowers a value by a factor of at
+// least 1 - 10^(1-w), so a step from g = s (1 + e), |e| <= 10^-3, gives
+// s (1 + e') with -4 10^(1-w) <= e' <= e^2 / (2 (1 + e)) <= e^2 (the sum
+// g + x / g is at least 2 s, and exceeds it by s e^2 / (1 + e)). The
+// estimate is checked below to lie within 10^-3 of the root, so every
+// iterate from the first one at the full length on lies within 10^-6.
+// Bands: take c's first nine digits between 1.0001 and 4.9999 or between
+// 5.0001 and 9.9999 (times 10^8). Then every such iterate has n digits and
+// exponent E, so does x / g, and the sum g + x / g either stays below 10^n
+// (lower band) or reaches it (upper band: the sum's digit count grows, it
+// is cut at 10u, and halving it then loses nothing), so that one step is
+//   lower band: g' = floor((g + X / g) / 2),
+//   upper band: g' = 5 floor((g + X / g) / 10)
+// (a truncating quotient followed by a truncating sum is a truncation of
+// the exact sum to the coarser grid). In the lower band g' >= c always
+// (g + X / g >= 2 sqrt(X)), and g' < g whenever g > c (then g > sqrt(X)), so
+// the iterates fall to c and no earlier one equals its successor; c is
+// followed by c + floor(floor(X / c) - c) / 2), itself when r < 2 c (r = 2 c
+// makes c and c + 1 alternate, which is left to the iteration). In the
+// upper band the same holds for h = 5 floor(c / 5) among the multiples of
+// five that every step leaves: g' >= h, g' <= g - 5 for g >= h + 5 > s, and
+// h stays when floor(X / h) - h < 10. Each step at least squares the
+// relative error or lands within a unit, so this happens long before the
+// step limit. The iteration thus ends on g = c (or h) through a last step
+// that starts from g: that step is made here, on the registers, with its
+// quotient g + f, f = floor((X - g^2) / g), so the three registers end as
+// the iteration leaves them.
+struct IntegerRoot {
+    int16_t g[max_work_digits];         // the last iterate's n digits
+    int16_t quotient[max_work_digits];  // those of x / g
+};
+
+// The digits of the root's last step, when x lies in the bands and the
+// estimate in W2 is near enough; false otherwise. Reads the work registers only.
+static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
+    const int n = work_digits;
+    if (sqrt_plain_steps || sqrt_integer_root_off || x.count <= 0 || x.count > n || x.sign != sign_plus) return false;
+    const int64_t zeros = (int64_t)x.exponent - x.count - 2 * ((int64_t)W2.exponent - n);
+    if (zeros < 0 || x.count + zeros > 2 * n) return false;
+    uint32_t a[2 * max_limbs + 1], c[limb_root_length(2 * max_limbs)], r[limb_root_length(2 * max_limbs)];
+    int la = limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, a);
+    while (la > 0 && a[la - 1] == 0) la--;
+    if (la == 0) return false;
+    int lc = 0, lr = 0;
+    limbs_sqrt_rem(a, la, c, &lc, r, &lr);
+    if (limbs_digit_count(c, lc) != n) return false;
+    limbs_to_digits(c, lc, root.g, n);
+    int32_t lead = 0;
+    for (int i = 0; i < 9; i++) lead = 10 * lead + root.g[i];
+    const bool upper = lead >= 500000000;
+    if (!(lead >= 100010000 && lead < 499990000) && !(lead >= 500010000 && lead < 999990000)) return false;
+    if (std::abs(leading_integer(W2, 5) - lead / 10000) > 9) return false;
+    // g = c - d, d = c mod 5 in the upper band; X - g^2 = r + d (2 c - d).
+    const int d = upper ? root.g[n - 1] % 5 : 0;
+    const int w = lc + 2;
+    uint32_t rest[max_limbs + 4] = {}, g[max_limbs + 4] = {};
+    std::memcpy(rest, r, (size_t)lr * sizeof r[0]);
+    std::memcpy(g, c, (size_t)lc * sizeof c[0]);
+    if (d > 0) {
+        uint32_t twice[max_limbs + 4] = {}, small[max_limbs + 4] = {};
+        uint64_t carry = 0;
+        for (int i = 0; i < w; i++) {  // 2 d c
+            const uint64_t v = (i < lc ? (uint64_t)c[i] * (uint64_t)(2 * d) : 0) + carry;
+            twice[i] = (uint32_t)(v % limb_base);
+            carry = v / limb_base;
+        }
+        (void)limbs_add_in_place(rest, w, twice, w);
+        small[0] = (uint32_t)(d * d);
+        limbs_subtract_in_place(rest, small, w);
+        small[0] = (uint32_t)d;
+        limbs_subtract_in_place(g, small, w);
+        root.g[n - 1] = (int16_t)(root.g[n - 1] - d);
+    }
+    const int limit = upper ? 10 : 2;
+    int f = 0;
+    while (limbs_compare(rest, g, w) >= 0) {
+        if (++f >= limit) return false;  // the last two iterates alternate
+        limbs_subtract_in_place(rest, g, w);
+    }
+    std::memcpy(root.quotient, root.g, (size_t)n * sizeof root.g[0]);
+    for (int i = n - 1; f > 0; i--) {  // g + f < 10^n in the bands
+        const int v = root.quotient[i] + f;
+        root.quotient[i] = (int16_t)(v % 10);
+        f = v / 10;
+    }
+    return true;
+}
+
+// The iteration's last step from the digits integer_root found, at the full
+// length: W2 = g, W0 = g, W1 = g + x / g and W2 = the root, as the iteration leaves them.
+static int last_step_from(const IntegerRoot &root, SavedNumber &P) {
+    W2.count = work_digits;
+    std::memcpy(W2.digits, root.g, (size_t)work_digits * sizeof root.g[0]);
+    if (!work_normalize(2)) return 0;
+    work_save(2, &P);
+    if (interrupted()) return 0;  // as the step's division would stop here
+    if (!put_quotient(root.quotient) || !halved_sum()) return 0;
+    assert(same_digits(&P));
+    sqrt_integer_root = 1;
+    return 1;
+}
+
 int work_sqrt() {
     if (W0.sign == sign_minus) return fail(msg_negative_argument);
     if (W0.count == 0) return zero_result();
@@ -239,6 +363,9 @@ int work_sqrt() {
     const PrecisionRestorer restorer;
     sqrt_ended_alternating = 0;
     sqrt_squared_steps = 0;
+    sqrt_integer_root = 0;
+    IntegerRoot direct;
+    const bool decided = integer_root(X, direct);
 
     // The first steps run at 8 digits and the working length doubles each
     // step up to the user's: Newton's step doubles the correct digits, and
@@ -246,6 +373,11 @@ int work_sqrt() {
     const int16_t p0 = restorer.saved;
     if (p0 > 8) set_precision(8);
     const RootClearReach reach;
+    if (decided) {
+        if (interrupted()) return 0;  // as the first division would stop here
+        set_precision(p0);            // the clears reach as far as after the doubling steps
+        return last_step_from(direct, P);
+    }
     for (int full_steps = 0;;) {
         saved_copy(&P, &before);
         work_save(2, &P);

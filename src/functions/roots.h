@@ -21,3 +21,6 @@ extern int sqrt_ended_alternating;
 // Test probe: set by each work_sqrt to the number of its full-length steps
 // whose quotient came from the square of the iterate instead of a division.
 extern int sqrt_squared_steps;
+// Test probe: set by each work_sqrt to 1 when its root came from the integer
+// square root at the full length, else 0.
+extern int sqrt_integer_root;

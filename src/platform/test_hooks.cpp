@@ -7,3 +7,4 @@ bool limb_conversions_avoid_avx2 = false;
 bool series_plain_only = false;
 int series_undecided_after = -1;
 int sqrt_plain_steps = 0;
+int sqrt_integer_root_off = 0;

@@ -38,3 +38,8 @@ extern int series_undecided_after;
 // of forming the full-length quotients from the square of the iterate; 0
 // (the default) otherwise. Tests compare the two paths with it.
 extern int sqrt_plain_steps;
+
+// 1: the square root runs its Newton steps (with the full-length quotients
+// from the square of the iterate) even where the integer square root would
+// give the root at once; 0 (the default) otherwise.
+extern int sqrt_integer_root_off;

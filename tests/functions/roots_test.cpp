@@ -3,6 +3,8 @@
 // and factorial.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -275,17 +277,23 @@ std::string last_digit_step(std::string d, int step) {
     return d;
 }
 
+enum class RootPath { plain, squared_steps, fastest };
+
 struct Root {
     std::string form;
     int alternating;
-    std::vector<int16_t> registers;  // every digit position of W0, W1 and W2
+    std::vector<int16_t> registers;  // every digit position of W0, W1 and W2, and their counts
 };
 
 // W1 enters holding digits over the whole reach of a clear, as a division's
 // remainder leaves them after work at the highest precision; the root must
-// leave the three registers digit for digit as the plain path does.
-Root root_of(const std::string &digits, int32_t exponent, int plain) {
-    ScopedValue path(sqrt_plain_steps, plain);
+// leave the three registers digit for digit as the plain path does. W0 ends
+// holding the last iterate, whose count the plain path's halving may leave
+// one trailing zero longer: what counts there is its value, since every
+// caller loads W0 before reading it.
+Root root_of(const std::string &digits, int32_t exponent, RootPath way) {
+    ScopedValue plain(sqrt_plain_steps, way == RootPath::plain ? 1 : 0);
+    ScopedValue steps(sqrt_integer_root_off, way == RootPath::squared_steps ? 1 : 0);
     set_register(0, digits, exponent);
     work_clear(1);
     W1.count = 1;
@@ -295,19 +303,25 @@ Root root_of(const std::string &digits, int32_t exponent, int plain) {
     Root r{register_form(2), sqrt_ended_alternating, {}};
     for (const WorkRegister *w : {&W0, &W1, &W2}) {
         r.registers.insert(r.registers.end(), w->digits, w->digits + max_buffer_digits);
-        r.registers.push_back(w->count);
+        int count = w->count;
+        if (w == &W0)
+            while (count > 0 && w->digits[count - 1] == 0) count--;
+        r.registers.push_back((int16_t)count);
     }
     return r;
 }
 
-// The full-length Newton steps take their quotient from the square of the
-// iterate, and the clears reach only as far as the root's steps write; every
-// root (the way its iteration ended, and every digit the work registers are
-// left with) is the one of the plain path, which divides at every step and
-// clears the whole reach, over a seeded table of
+// The root comes from the integer square root where that is proved to be
+// the iteration's end; else the full-length Newton steps take their quotient
+// from the square of the iterate; the clears reach only as far as the root's
+// steps write. Every root either way (the way its iteration ended, and every
+// digit the work registers are left with) is the one of the plain path,
+// which divides at every step and clears the whole reach, over a seeded table of
 // precisions and arguments: random digits, exact squares and their
 // neighbours one unit away in the last place, 1 - 10^-k and 1 + 10^-k,
-// 1E-7 and the extreme exponents, some longer than the working length.
+// 1E-7 and the extreme exponents, some longer than the working length, and
+// roots whose leading digits lie at the edges of the integer root's bands
+// (near 1, 5 and 10 in their first digits).
 TEST_F(Roots, SquareRootMatchesThePlainPath) {
     PrecisionGuard keep;
     std::mt19937 rng(1414);
@@ -317,13 +331,13 @@ TEST_F(Roots, SquareRootMatchesThePlainPath) {
         if (d[0] == '0') d[0] = '7';
         return d;
     };
-    int squared = 0, cases = 0;
-    for (int c = 0; c < 360; c++) {
-        const int p = c % 6 == 0 ? 1075 : c % 6 == 1 ? 3 + c % 16 : 3 + (int)(rng() % 1073);
+    int squared = 0, integer_roots = 0, cases = 0;
+    for (int c = 0; c < 420; c++) {
+        const int p = c % 7 == 0 ? 1075 : c % 7 == 1 ? 3 + c % 16 : 3 + (int)(rng() % 1073);
         set_precision((int16_t)p);
         std::string d;
         int32_t exponent = (int32_t)(rng() % 41) - 20;
-        switch (c % 6) {
+        switch (c % 7) {
         case 0: d = random_digits(1 + (int)(rng() % (unsigned)p)); break;
         case 1: {  // an exact square k^2, p digits at most
             std::string k = random_digits(1 + (int)(rng() % (unsigned)((p + 1) / 2)));
@@ -362,22 +376,45 @@ TEST_F(Roots, SquareRootMatchesThePlainPath) {
             if (rng() % 2) d += random_digits(p > 1 ? p - 1 : 1).substr(1);
             break;
         }
-        default:  // longer than the working length, as a record stored at a higher precision loads
+        case 5:  // longer than the working length, as a record stored at a higher precision loads
             d = random_digits(std::min(1075, work_digits + 1 + (int)(rng() % 20)));
             break;
+        default: {  // the square of a root starting 4999.., 5000.., 9999.. or 1000..
+            static const char *const edges[] = {"4999", "49998", "5000", "50001", "9999", "99998", "1000", "10001"};
+            std::string k = edges[rng() % 8];
+            const int extra = (int)(rng() % (unsigned)(p / 2 + 2));
+            for (int i = 0; i < extra; i++) k += (char)('0' + (rng() % 3 == 0 ? rng() % 10 : k.back() - '0'));
+            d = times(k, k);
+            if ((int)d.size() > p) d.resize((size_t)p);
+            if (rng() % 2) d = last_digit_step(d, 1);
+            exponent = (int32_t)(rng() % 2 ? 0 : 1);
+            break;
+        }
         }
         d.erase(d.find_last_not_of('0') + 1);
-        Root plain = root_of(d, exponent, 1);
-        Root fast = root_of(d, exponent, 0);
+        Root plain = root_of(d, exponent, RootPath::plain);
+        Root steps = root_of(d, exponent, RootPath::squared_steps);
         squared += sqrt_squared_steps;
+        Root fast = root_of(d, exponent, RootPath::fastest);
+        integer_roots += sqrt_integer_root;
         cases++;
-        ASSERT_EQ(fast.form, plain.form) << "case " << c << " precision " << p << " x 0." << d << "e" << exponent;
-        ASSERT_EQ(fast.alternating, plain.alternating) << "case " << c;
-        ASSERT_TRUE(fast.registers == plain.registers) << "case " << c << ": the work registers differ";
+        for (const Root *r : {&steps, &fast}) {
+            const char *way = r == &steps ? "squared steps" : "integer root";
+            ASSERT_EQ(r->form, plain.form)
+                << way << ", case " << c << " precision " << p << " x 0." << d << "e" << exponent;
+            ASSERT_EQ(r->alternating, plain.alternating) << way << ", case " << c;
+            const auto at = std::mismatch(r->registers.begin(), r->registers.end(), plain.registers.begin());
+            const long first = at.first - r->registers.begin();
+            ASSERT_TRUE(r->registers == plain.registers)
+                << way << ", case " << c << ": the work registers differ first in W" << first / (max_buffer_digits + 1)
+                << " position " << first % (max_buffer_digits + 1) << " (count at " << max_buffer_digits << ")";
+        }
         ASSERT_EQ(precision, p);
     }
-    // The shortcut is taken, mostly: at least one full-length step a root.
+    // The shortcuts are taken, mostly: at least one full-length step a root,
+    // and most roots straight from the integer root.
     EXPECT_GT(squared, cases) << squared << " of " << cases;
+    EXPECT_GT(integer_roots, cases / 2) << integer_roots << " of " << cases;
 }
 
 TEST_F(Roots, Reciprocal) {

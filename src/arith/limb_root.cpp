@@ -1,0 +1,171 @@
+#include "arith/limb_root.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int buffer_limbs = 2 * max_limbs + 8;
+
+int trimmed(const uint32_t *x, int n) {
+    while (n > 0 && x[n - 1] == 0) n--;
+    return n;
+}
+
+int compare(const uint32_t *x, int lx, const uint32_t *y, int ly) {
+    lx = trimmed(x, lx);
+    ly = trimmed(y, ly);
+    if (lx != ly) return lx < ly ? -1 : 1;
+    for (int i = lx - 1; i >= 0; i--)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+// x[0 .. lx) += y[0 .. ly), ly <= lx; returns the carry out of x's top limb.
+uint32_t add_into(uint32_t *x, int lx, const uint32_t *y, int ly) {
+    uint32_t carry = 0;
+    for (int i = 0; i < lx; i++) {
+        uint32_t v = x[i] + (i < ly ? y[i] : 0) + carry;
+        carry = v >= limb_base;
+        x[i] = carry ? v - limb_base : v;
+        if (i >= ly && !carry) break;
+    }
+    return carry;
+}
+
+// x[0 .. lx) -= y[0 .. ly) for x >= y.
+void subtract_from(uint32_t *x, int lx, const uint32_t *y, int ly) {
+    uint32_t borrow = 0;
+    for (int i = 0; i < lx; i++) {
+        const uint32_t t = (i < ly ? y[i] : 0) + borrow;
+        borrow = x[i] < t;
+        x[i] = borrow ? x[i] + limb_base - t : x[i] - t;
+        if (i >= ly && !borrow) break;
+    }
+    assert(borrow == 0);
+}
+
+// floor(sqrt(n)) for n < 10^32: the double's root is within a few units.
+uint64_t root_of_small(Wide n) {
+    uint64_t s = (uint64_t)std::sqrt((double)n);
+    while (s > 0 && (Wide)s * s > n) s--;
+    while ((Wide)(s + 1) * (s + 1) <= n) s++;
+    return s;
+}
+
+}  // namespace
+
+// The root grows from the top limbs down. Let N be the integer of the top 2k
+// limbs, s = floor(sqrt(N)) (k limbs) and r = N - s^2, so 0 <= r <= 2 s; the
+// next 2m limbs a1 (the higher m) and a0 make N' = N B^2 + a1 B + a0 with
+// B = base^m. Let S = floor(sqrt(N')) = s B + t and take
+//   q = floor((r B + a1) / (2 s)),   u = r B + a1 - 2 s q,
+//   s' = s B + q,                    r' = N' - s'^2 = u B + a0 - q^2.
+// q is never below t: N' - S^2 = r B^2 + a1 B + a0 - 2 s t B - t^2 >= 0 gives
+// 2 s t B <= r B^2 + a1 B + a0 < (r B + a1 + 1) B, so 2 s t <= r B + a1.
+// Nor is s' more than one above S: s'^2 = N - r + ... <= N' - a0 + q^2 <=
+// N' + q^2 < (S + 1)^2 + q^2, so if s' = S + 1 + d then 2 d (S + 1) < q^2.
+// Since r <= 2 s, q <= (2 s B + B - 1) / (2 s) < B + B / (2 s), so q <= B,
+// and the top limbs are not both zero, so s >= base^(k-1) and S >= s B: then
+// d < B^2 / (2 base^(k-1) B) = base^(m-k+1) / 2 <= 1/2 for m <= k - 1, that
+// is d = 0. So s' is S or S + 1, and S + 1 shows as r' < 0, mended by
+// r' + 2 s' - 1 and s' - 1. The root thus grows by up to k - 1 limbs a step
+// (2 -> 3 -> 5 -> 9 -> ... limbs), each step one division of about k + m by
+// k limbs and one square of m limbs.
+void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr) {
+    assert(la >= 1 && la <= 2 * max_limbs && a[la - 1] != 0);
+    const int L = (la + 1) / 2;  // limbs of the root
+    uint32_t A[2 * max_limbs + 2];
+    std::memcpy(A, a, (size_t)la * sizeof A[0]);
+    if (la < 2 * L) A[la] = 0;
+
+    uint32_t S[buffer_limbs], R[buffer_limbs];
+    std::memset(S, 0, 4 * sizeof S[0]);
+    std::memset(R, 0, 4 * sizeof R[0]);
+    int k, sl, rl;
+    if (L == 1) {
+        const uint64_t n = (uint64_t)A[1] * limb_base + A[0];
+        const uint64_t root = root_of_small(n);
+        const uint64_t rest = n - root * root;
+        S[0] = (uint32_t)root;
+        R[0] = (uint32_t)(rest % limb_base);
+        R[1] = (uint32_t)(rest / limb_base);
+        k = 1;
+    } else {
+        Wide n = 0;
+        for (int i = 2 * L - 1; i >= 2 * L - 4; i--) n = n * limb_base + A[i];
+        const uint64_t root = root_of_small(n);
+        const uint64_t rest = (uint64_t)(n - (Wide)root * root);
+        S[0] = (uint32_t)(root % limb_base);
+        S[1] = (uint32_t)(root / limb_base);
+        R[0] = (uint32_t)(rest % limb_base);
+        R[1] = (uint32_t)(rest / limb_base % limb_base);
+        R[2] = (uint32_t)(rest / limb_base / limb_base);
+        k = 2;
+    }
+    sl = trimmed(S, k);
+    rl = trimmed(R, 3);
+
+    while (k < L) {
+        const int m = std::min(k - 1, L - k);
+        const int top = 2 * (L - k);  // A[top ..] is taken
+        const uint32_t *a1 = A + top - m, *a0 = A + top - 2 * m;
+        // D = r B + a1; V = 2 s.
+        uint32_t D[buffer_limbs], V[buffer_limbs], Q[buffer_limbs];
+        std::memcpy(D, a1, (size_t)m * sizeof D[0]);
+        std::memcpy(D + m, R, (size_t)rl * sizeof D[0]);
+        int ld = trimmed(D, m + rl);
+        std::memcpy(V, S, (size_t)sl * sizeof V[0]);
+        V[sl] = add_into(V, sl, S, sl);
+        const int lv = trimmed(V, sl + 1);
+        int lq = 0, lu = ld;
+        if (ld >= lv) {
+            limbs_divide(D, ld, V, lv, Q);
+            lq = trimmed(Q, ld - lv + 1);
+            lu = trimmed(D, lv);
+        }
+        assert(lq <= m + 1);
+        // s' = s B + q.
+        uint32_t Sn[buffer_limbs];
+        const int lsn_room = m + sl + 1;
+        std::memset(Sn, 0, (size_t)lsn_room * sizeof Sn[0]);
+        std::memcpy(Sn + m, S, (size_t)sl * sizeof Sn[0]);
+        if (lq > 0) (void)add_into(Sn, lsn_room, Q, lq);
+        int lsn = trimmed(Sn, lsn_room);
+        // r' = u B + a0 - q^2, room for adding 2 s'.
+        uint32_t Rn[buffer_limbs];
+        const int room = std::max(m + lu, lsn) + 2;
+        std::memset(Rn, 0, (size_t)room * sizeof Rn[0]);
+        std::memcpy(Rn, a0, (size_t)m * sizeof Rn[0]);
+        std::memcpy(Rn + m, D, (size_t)lu * sizeof Rn[0]);
+        uint32_t Q2[buffer_limbs];
+        int lq2 = 0;
+        if (lq > 0) {
+            limbs_square(Q, lq, Q2);
+            lq2 = trimmed(Q2, 2 * lq);
+        }
+        if (compare(Rn, room, Q2, lq2) < 0) {
+            // s' is one above the root.
+            (void)add_into(Rn, room, Sn, lsn);
+            (void)add_into(Rn, room, Sn, lsn);
+            const uint32_t one = 1;
+            subtract_from(Rn, room, &one, 1);
+            subtract_from(Sn, lsn, &one, 1);
+            lsn = trimmed(Sn, lsn);
+        }
+        subtract_from(Rn, room, Q2, lq2);
+        std::memcpy(S, Sn, (size_t)lsn * sizeof S[0]);
+        sl = lsn;
+        rl = trimmed(Rn, room);
+        std::memcpy(R, Rn, (size_t)rl * sizeof R[0]);
+        k += m;
+    }
+    std::memcpy(s, S, (size_t)sl * sizeof s[0]);
+    std::memcpy(r, R, (size_t)rl * sizeof r[0]);
+    *ls = sl;
+    *lr = rl;
+}
