@@ -6,12 +6,14 @@
 // product's length (with AVX2 where the processor has it, and without).
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <string>
 
 #include <unistd.h>
 
 #include "arith/add_subtract.h"
 #include "arith/divide.h"
+#include "arith/limb_root.h"
 #include "arith/limbs.h"
 #include "arith/multiply.h"
 #include "arith/number.h"
@@ -189,7 +191,44 @@ void BM_limb_conversions(benchmark::State &state) {
     set_precision(18);
 }
 
+// The exact integer square root of a 2n-digit integer (n = work_digits), as
+// the square root takes it at the full length.
+void BM_limbs_sqrt_rem(benchmark::State &state) {
+    set_precision((int16_t)state.range(0));
+    const int la = (2 * work_digits + limb_digits - 1) / limb_digits;
+    uint32_t a[2 * max_limbs], s[max_limbs + 2], r[max_limbs + 2];
+    uint32_t x = 12345;
+    for (int i = 0; i < la; i++) a[i] = (x = x * 1103515245u + 12345u) % limb_base;
+    a[la - 1] = 31415926;
+    for (auto _ : state) {
+        int ls = 0, lr = 0;
+        limbs_sqrt_rem(a, la, s, &ls, r, &lr);
+        benchmark::DoNotOptimize(s);
+        benchmark::ClobberMemory();
+    }
+    set_precision(18);
+}
+
+// A quotient of about half the divisor's length, the root's longest division.
+void BM_limbs_divide_half(benchmark::State &state) {
+    const int lv = (int)state.range(0), lu = 2 * lv - 2;
+    uint32_t u0[2 * max_limbs], u[2 * max_limbs], v[max_limbs], q[2 * max_limbs];
+    uint32_t x = 777;
+    for (int i = 0; i < lu; i++) u0[i] = (x = x * 1103515245u + 12345u) % limb_base;
+    for (int i = 0; i < lv; i++) v[i] = (x = x * 1103515245u + 12345u) % limb_base;
+    v[lv - 1] = 27182818;
+    for (auto _ : state) {
+        std::memcpy(u, u0, sizeof(uint32_t) * (size_t)lu);
+        limbs_divide(u, lu, v, lv, q);
+        benchmark::DoNotOptimize(q);
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
+
+BENCHMARK(BM_limbs_sqrt_rem)->Arg(18)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_limbs_divide_half)->Arg(17)->Arg(34)->Arg(66)->Unit(benchmark::kMicrosecond);
 
 #define AT_PRECISIONS(bench) BENCHMARK(bench)->Arg(18)->Arg(100)->Arg(300)->Arg(1075)->Unit(benchmark::kMicrosecond)
 

@@ -74,7 +74,7 @@ uint64_t root_of_small(Wide n) {
 // d < B^2 / (2 base^(k-1) B) = base^(m-k+1) / 2 <= 1/2 for m <= k - 1, that
 // is d = 0. So s' is S or S + 1, and S + 1 shows as r' < 0, mended by
 // r' + 2 s' - 1 and s' - 1. The root thus grows by up to k - 1 limbs a step
-// (2 -> 3 -> 5 -> 9 -> ... limbs), each step one division of about k + m by
+// (... -> 35 -> 69 -> 136 limbs), each step one division of about k + m by
 // k limbs and one square of m limbs.
 void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr) {
     assert(la >= 1 && la <= 2 * max_limbs && a[la - 1] != 0);
@@ -110,8 +110,14 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
     sl = trimmed(S, k);
     rl = trimmed(R, 3);
 
-    while (k < L) {
-        const int m = std::min(k - 1, L - k);
+    // The lengths the root passes through, planned from the full one down so
+    // that each step adds as many limbs as it may (L <= 2 k - 1 after k)
+    // and no short last step remains.
+    int lengths[24], steps = 0;
+    for (int l = L; l > k; l = (l + 2) / 2) lengths[steps++] = l;
+    while (steps > 0) {
+        const int m = lengths[--steps] - k;
+        assert(m >= 1 && m <= k - 1);
         const int top = 2 * (L - k);  // A[top ..] is taken
         const uint32_t *a1 = A + top - m, *a0 = A + top - 2 * m;
         // D = r B + a1; V = 2 s.

@@ -357,12 +357,7 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
         const PaddedLimbs padded(y, ly);
         multiply_rows(acc, padded.get(), ly, x, lx);
     }
-    uint64_t carry = 0;
-    for (int k = 0; k < lx + ly; k++) {
-        uint64_t t = acc[k] + carry;
-        carry = t / limb_base;
-        p[k] = (uint32_t)(t - carry * limb_base);
-    }
+    [[maybe_unused]] const uint64_t carry = limbs_carry_columns(acc, lx + ly, p);
     assert(carry == 0);
 }
 
@@ -390,12 +385,7 @@ void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
         for (int b = i + 1; b < lx; b++) acc[i + b] += (uint64_t)x[i] * x[b];
     for (int k = 0; k < 2 * lx; k++) acc[k] *= 2;
     for (int a = 0; a < lx; a++) acc[2 * a] += (uint64_t)x[a] * x[a];
-    uint64_t carry = 0;
-    for (int k = 0; k < 2 * lx; k++) {
-        uint64_t t = acc[k] + carry;
-        carry = t / limb_base;
-        p[k] = (uint32_t)(t - carry * limb_base);
-    }
+    [[maybe_unused]] const uint64_t carry = limbs_carry_columns(acc, 2 * lx, p);
     assert(carry == 0);
 }
 
@@ -432,12 +422,7 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
     }
     uint32_t h[2 * max_limbs];
     std::memset(h, 0, (size_t)k0 * sizeof h[0]);
-    uint64_t carry = 0;
-    for (int k = k0; k < lp; k++) {
-        uint64_t t = acc[k] + carry;
-        carry = t / limb_base;
-        h[k] = (uint32_t)(t - carry * limb_base);
-    }
+    [[maybe_unused]] const uint64_t carry = limbs_carry_columns(acc + k0, lp - k0, h + k0);
     assert(carry == 0);
     int count = limbs_digit_count(h, lp);
     if (count == 0) return 0;
@@ -639,18 +624,37 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     }
     multiply_subtract4(w + pending_j - 3, vs, pending, columns);
     fold(pending_j);
-    // Settle the remainder's borrows; c is the part above its lv limbs.
+    // Settle the remainder's borrows; c is the part above its lv limbs. The
+    // same integer as carrying limb by limb from the bottom, in passes that
+    // do not wait on each other's limbs: twice each limb's own floor
+    // quotient by the base is moved to the limb above (the first pass leaves
+    // limbs in [0, base) plus carries below 2^63 / 10^8 < 10^11 in size, the
+    // second carries of at most 1000), and then one carrying pass whose
+    // carry is -1, 0 or 1 (each limb lies in (-1001, base + 1000) before it).
     int64_t c = 0;
-    for (int i = 0; i < lv; i++) {
-        int64_t t = w[i] + c;
-        c = floor_div_base(t);
-        w[i] = t - c * (int64_t)limb_base;
+    for (int pass = 0; pass < 2; pass++) {
+        int64_t below_carry = 0;
+        for (int i = 0; i < lv; i++) {
+            const int64_t h = floor_div_base(w[i]);
+            w[i] = w[i] - h * (int64_t)limb_base + below_carry;
+            below_carry = h;
+        }
+        c += below_carry;
     }
-    auto add_v = [&](int sign) {  // remainder += sign x v, with its carries
+    {
+        int64_t carry = 0;
+        for (int i = 0; i < lv; i++) {
+            const int64_t t = w[i] + carry;
+            carry = (int64_t)(t >= (int64_t)limb_base) - (int64_t)(t < 0);
+            w[i] = t - carry * (int64_t)limb_base;
+        }
+        c += carry;
+    }
+    auto add_v = [&](int sign) {  // remainder += sign x v, with its carries (-1, 0 or 1)
         int64_t carry = 0;
         for (int i = 0; i < lv; i++) {
             int64_t t = w[i] + sign * (int64_t)v[i] + carry;
-            carry = floor_div_base(t);
+            carry = (int64_t)(t >= (int64_t)limb_base) - (int64_t)(t < 0);
             w[i] = t - carry * (int64_t)limb_base;
         }
         c += carry;
@@ -674,11 +678,13 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
         corrections++;
     }
     assert(c == 0 && corrections <= 1);
-    // The quotient limbs, each off by the estimates' errors, settled likewise.
+    // The quotient limbs, each off by the estimates' errors, settled likewise:
+    // each estimate lies in (-base / 2 - 3002, base + 2), so every carry is
+    // -1, 0 or 1.
     int64_t carry = 0;
     for (int j = 0; j <= lu - lv; j++) {
         int64_t t = qs[j] + carry;
-        carry = floor_div_base(t);
+        carry = (int64_t)(t >= (int64_t)limb_base) - (int64_t)(t < 0);
         q[j] = (uint32_t)(t - carry * (int64_t)limb_base);
     }
     assert(carry == 0);

@@ -59,6 +59,47 @@ void limbs_square(const uint32_t *x, int lx, uint32_t *p);
 // delayed borrows are proved to stay within 64 bits up to that length).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q);
 
+// Columns acc[0 .. n) of a product (each below 2^64) written as limbs
+// p[0 .. n) in base 10^8; returns the carry out of the top column. Each
+// carry waits on the one below, so the columns are carried as four
+// independent runs over their quarters, each starting from carry 0, and then
+// the carry out of each quarter is added into the next one (and what passes
+// through all of its limbs into the carry out of that quarter): the same
+// limbs as one run from the bottom, since both write the one base-10^8 form
+// of the same integer.
+inline uint64_t limbs_carry_columns(const uint64_t *acc, int n, uint32_t *p) {
+    auto carry_run = [&](int from, int to, uint64_t c) {
+        for (int k = from; k < to; k++) {
+            const uint64_t t = acc[k] + c;
+            c = t / limb_base;
+            p[k] = (uint32_t)(t - c * limb_base);
+        }
+        return c;
+    };
+    if (n < 32) return carry_run(0, n, 0);
+    const int q = n / 4, s1 = q, s2 = 2 * q, s3 = 3 * q;
+    uint64_t c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    for (int k = 0; k < q; k++) {
+        const uint64_t t0 = acc[k] + c0, t1 = acc[s1 + k] + c1, t2 = acc[s2 + k] + c2, t3 = acc[s3 + k] + c3;
+        c0 = t0 / limb_base, c1 = t1 / limb_base, c2 = t2 / limb_base, c3 = t3 / limb_base;
+        p[k] = (uint32_t)(t0 - c0 * limb_base), p[s1 + k] = (uint32_t)(t1 - c1 * limb_base);
+        p[s2 + k] = (uint32_t)(t2 - c2 * limb_base), p[s3 + k] = (uint32_t)(t3 - c3 * limb_base);
+    }
+    c3 = carry_run(s3 + q, n, c3);
+    // A carry added into limbs already below the base, until it dies out.
+    auto add_into = [&](int from, int to, uint64_t c) {
+        for (int k = from; k < to && c != 0; k++) {
+            const uint64_t t = p[k] + c;
+            c = t / limb_base;
+            p[k] = (uint32_t)(t - c * limb_base);
+        }
+        return c;
+    };
+    c1 += add_into(s1, s2, c0);
+    c2 += add_into(s2, s3, c1);
+    return c3 + add_into(s3, n, c2);
+}
+
 // The steps of short division by m from the top, with r < m the remainder
 // so far. One limb: u becomes r B + u, its quotient is returned and *r its
 // remainder. Two limbs (x86-64): with r < m < 2^32,

@@ -212,39 +212,15 @@ int product_columns(SeriesTerm *t, const SeriesFactor &f, ProductColumns *p) {
     return 1;
 }
 
-// One column carried: *carry the carry in, then out; the limb kept from column s on.
-inline void carry_column(const ProductColumns &p, int c, uint64_t *carry, uint32_t *x, int *ny) {
-    uint64_t v = p.acc[c] + *carry;
-    *carry = v / limb_base;
-    uint32_t limb = (uint32_t)(v - *carry * limb_base);
-    if (c >= p.s) x[(*ny)++] = limb;
-}
-
 // t = the limbs of p's columns.
 void carry_columns(SeriesTerm *t, const ProductColumns &p) {
-    uint64_t carry = 0;
-    int ny = 0;
-    for (int c = p.c0; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
+    uint32_t limbs[2 * max_limbs + 8];
+    [[maybe_unused]] const uint64_t carry = limbs_carry_columns(p.acc + p.c0, p.end - p.c0, limbs);
     assert(carry == 0);
+    const int first = p.s > p.c0 ? p.s : p.c0;  // the limbs kept, from column s on
+    const int ny = p.end - first;
+    std::memcpy(t->limbs, limbs + (first - p.c0), (size_t)ny * sizeof t->limbs[0]);
     t->n = trimmed(t->limbs, ny);
-}
-
-// carry_columns for two products at once: each column waits on the carry
-// of the one before, so the two chains are taken in turn, column for
-// column as carry_columns takes them.
-void carry_two_columns(SeriesTerm *t, const ProductColumns &p, SeriesTerm *u, const ProductColumns &q) {
-    uint64_t carry = 0, carry_u = 0;
-    int ny = 0, nu = 0;
-    int c = p.c0, d = q.c0;
-    for (; c < p.end && d < q.end; c++, d++) {
-        carry_column(p, c, &carry, t->limbs, &ny);
-        carry_column(q, d, &carry_u, u->limbs, &nu);
-    }
-    for (; c < p.end; c++) carry_column(p, c, &carry, t->limbs, &ny);
-    for (; d < q.end; d++) carry_column(q, d, &carry_u, u->limbs, &nu);
-    assert(carry == 0 && carry_u == 0);
-    t->n = trimmed(t->limbs, ny);
-    u->n = trimmed(u->limbs, nu);
 }
 
 }  // namespace
@@ -257,12 +233,8 @@ void series_term_multiply(SeriesTerm *t, const SeriesFactor &f) {
 void series_term_multiply_pair(SeriesTerm *t, SeriesTerm *u, const SeriesFactor &f) {
     ProductColumns p, q;
     const bool columns_t = product_columns(t, f, &p), columns_u = product_columns(u, f, &q);
-    if (columns_t && columns_u) {
-        carry_two_columns(t, p, u, q);
-    } else {
-        if (columns_t) carry_columns(t, p);
-        if (columns_u) carry_columns(u, q);
-    }
+    if (columns_t) carry_columns(t, p);
+    if (columns_u) carry_columns(u, q);
 }
 
 void series_term_divide(SeriesTerm *t, uint32_t m) {

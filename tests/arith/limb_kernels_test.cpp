@@ -623,3 +623,36 @@ TEST(LimbKernels, DivisionGivesBackChosenQuotientsAndRemainders) {
         }
     }
 }
+
+// Product columns carried to limbs in four runs, each quarter's carry added
+// into the next afterwards: the same limbs and carry out as one run from the
+// bottom, for every length up to the longest product, columns as large as
+// the widest products make them, and columns of base - 1 above a carry, so
+// that it ripples through whole quarters and from one into the next.
+TEST(LimbKernels, ColumnCarriesMatchOneRun) {
+    std::mt19937_64 rng(88);
+    const uint64_t widest = (uint64_t)max_limbs * 99999999ull * 99999999ull;
+    for (int n = 0; n <= 2 * max_limbs; n++) {
+        for (int shape = 0; shape < 3; shape++) {
+            std::vector<uint64_t> acc((size_t)n);
+            for (int k = 0; k < n; k++) {
+                switch (shape) {
+                case 0: acc[(size_t)k] = rng() % widest; break;
+                case 1: acc[(size_t)k] = k == 0 ? widest : limb_base - 1; break;  // one ripple through all
+                default: acc[(size_t)k] = rng() % 4 == 0 ? rng() % widest : limb_base - 1 - rng() % 2; break;
+                }
+            }
+            std::vector<uint32_t> want((size_t)n + 1), got((size_t)n + 1);
+            uint64_t carry = 0;
+            for (int k = 0; k < n; k++) {
+                const uint64_t t = acc[(size_t)k] + carry;
+                carry = t / limb_base;
+                want[(size_t)k] = (uint32_t)(t % limb_base);
+            }
+            const uint64_t out = limbs_carry_columns(acc.data(), n, got.data());
+            ASSERT_EQ(out, carry) << "length " << n << " shape " << shape;
+            for (int k = 0; k < n; k++)
+                ASSERT_EQ(got[(size_t)k], want[(size_t)k]) << "length " << n << " shape " << shape << " limb " << k;
+        }
+    }
+}
