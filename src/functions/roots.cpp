@@ -267,16 +267,18 @@ struct RootClearReach {
 // the exact sum to the coarser grid). In the lower band g' >= c always
 // (g + X / g >= 2 sqrt(X)), and g' < g whenever g > c (then g > sqrt(X)), so
 // the iterates fall to c and no earlier one equals its successor; c is
-// followed by c + floor(floor(X / c) - c) / 2), itself when r < 2 c (r = 2 c
-// makes c and c + 1 alternate, which is left to the iteration). In the
-// upper band the same holds for h = 5 floor(c / 5) among the multiples of
+// followed by c + floor(f / 2), f = floor(X / c) - c = floor(r / c), so by
+// itself when r < 2 c (r = 2 c makes c and c + 1 alternate, which is left
+// to the iteration). In the upper band the same holds for h = 5 floor(c / 5) among the multiples of
 // five that every step leaves: g' >= h, g' <= g - 5 for g >= h + 5 > s, and
 // h stays when floor(X / h) - h < 10. Each step at least squares the
 // relative error or lands within a unit, so this happens long before the
 // step limit. The iteration thus ends on g = c (or h) through a last step
 // that starts from g: that step is made here, on the registers, with its
 // quotient g + f, f = floor((X - g^2) / g), so the three registers end as
-// the iteration leaves them.
+// the iteration leaves them, but for W0's count: W0 holds g, which the
+// iteration's halving may have left with one trailing zero counted; no
+// caller reads W0 after a root before loading it.
 struct IntegerRoot {
     int16_t g[max_work_digits];         // the last iterate's n digits
     int16_t quotient[max_work_digits];  // those of x / g

@@ -1,4 +1,5 @@
-// Square root (Newton's iteration at doubling precision), reciprocal,
+// Square root (Newton's iteration at doubling precision, whose end is taken
+// from the exact integer square root where it is proved to be that), reciprocal,
 // factorial, and the halving step shared with the exponential.
 // Argument in W0, result in W2; 0 after the message.
 #pragma once
