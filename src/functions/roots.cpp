@@ -274,14 +274,21 @@ struct RootClearReach {
 // h stays when floor(X / h) - h < 10. Each step at least squares the
 // relative error or lands within a unit, so this happens long before the
 // step limit. The iteration thus ends on g = c (or h) through a last step
-// that starts from g: that step is made here, on the registers, with its
-// quotient g + f, f = floor((X - g^2) / g), so the three registers end as
-// the iteration leaves them, but for W0's count: W0 holds g, which the
-// iteration's halving may have left with one trailing zero counted; no
-// caller reads W0 after a root before loading it.
+// that starts from g, with the quotient g + f, f = floor((X - g^2) / g).
+// Its registers are written here as that step leaves them: W0 = g; W1 = the sum g + (g + f) = 2 g + f as
+// work_add leaves it (in the upper band it has n + 1 digits and is cut to
+// n at 10u); W2 = its half (by work_halve, the step's own halving). A digit
+// g_i of g passes a carry to the left in 2 g exactly when g_i >= 5, whatever
+// carry it receives, so the digits of 2 g + f come position by position
+// (the last digit of 2 g is even, or 0 in the upper band, so f adds
+// without a carry). W0's count is the one difference: the iteration's
+// halving may have left g with one trailing zero counted; no caller reads
+// W0 after a root before loading it.
 struct IntegerRoot {
-    int16_t g[max_work_digits];         // the last iterate's n digits
-    int16_t quotient[max_work_digits];  // those of x / g
+    int32_t exponent;                // g's exponent, E
+    bool upper;                      // in the upper band
+    int16_t g[max_work_digits];      // the last iterate's n digits
+    int16_t twice[max_work_digits];  // the n digits of 2 g + f after its leading carry
 };
 
 // The digits of the root's last step, when x lies in the bands and the
@@ -331,25 +338,42 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
         if (++f >= limit) return false;  // the last two iterates alternate
         limbs_subtract_in_place(rest, g, w);
     }
-    std::memcpy(root.quotient, root.g, (size_t)n * sizeof root.g[0]);
-    for (int i = n - 1; f > 0; i--) {  // g + f < 10^n in the bands
-        const int v = root.quotient[i] + f;
-        root.quotient[i] = (int16_t)(v % 10);
-        f = v / 10;
+    // 2 g + f, position by position; in the upper band the leading carry is
+    // the sum's first digit and the last digit is cut.
+    const int16_t *__restrict gd = root.g;
+    int16_t *__restrict t = root.twice + (upper ? 1 : 0);
+    for (int i = 0; i < n - 1; i++) {
+        const int16_t v = (int16_t)(gd[i] + gd[i] + (int16_t)(gd[i + 1] >= 5));
+        t[i] = (int16_t)(v >= 10 ? v - 10 : v);
     }
+    if (upper) {
+        root.twice[0] = 1;  // and the last digit, f, is cut
+    } else {
+        const int v = 2 * gd[n - 1] + f;
+        t[n - 1] = (int16_t)(v >= 10 ? v - 10 : v);
+    }
+    root.exponent = W2.exponent;
+    root.upper = upper;
     return true;
 }
 
-// The iteration's last step from the digits integer_root found, at the full
-// length: W2 = g, W0 = g, W1 = g + x / g and W2 = the root, as the iteration leaves them.
-static int last_step_from(const IntegerRoot &root, SavedNumber &P) {
-    W2.count = work_digits;
-    std::memcpy(W2.digits, root.g, (size_t)work_digits * sizeof root.g[0]);
-    if (!work_normalize(2)) return 0;
-    work_save(2, &P);
+// The registers of the iteration's last step from the digits integer_root
+// found, at the full length: W0 = g, W1 = 2 g + f, W2 = the root.
+static int last_step_from(const IntegerRoot &root) {
+    const int n = work_digits;
     if (interrupted()) return 0;  // as the step's division would stop here
-    if (!put_quotient(root.quotient) || !halved_sum()) return 0;
-    assert(same_digits(&P));
+    W0.exponent = root.exponent;
+    W0.sign = sign_plus;
+    W0.count = (int16_t)n;
+    std::memcpy(W0.digits, root.g, (size_t)n * sizeof root.g[0]);
+    if (!work_normalize(0)) return 0;
+    W1.exponent = root.exponent + (root.upper ? 1 : 0);
+    W1.sign = sign_plus;
+    W1.count = (int16_t)n;
+    std::memcpy(W1.digits, root.twice, (size_t)n * sizeof root.twice[0]);
+    if (!work_normalize(1)) return 0;
+    work_halve(1);
+    assert(std::memcmp(W2.digits, root.g, (size_t)n * sizeof root.g[0]) == 0);
     sqrt_integer_root = 1;
     return 1;
 }
@@ -378,7 +402,7 @@ int work_sqrt() {
     if (decided) {
         if (interrupted()) return 0;  // as the first division would stop here
         set_precision(p0);            // the clears reach as far as after the doubling steps
-        return last_step_from(direct, P);
+        return last_step_from(direct);
     }
     for (int full_steps = 0;;) {
         saved_copy(&P, &before);
