@@ -169,16 +169,6 @@ static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int1
     return true;
 }
 
-// W0 = the old W2 and W2 = the n = work_digits digits given, normalised: as
-// quotient(x, w2()) leaves them when those are the digits of x / W2.
-static int put_quotient(const int16_t *digits) {
-    work_copy(2, 0);
-    // W2 holds g: at most n digits, zeros after them.
-    std::memcpy(W2.digits, digits, (size_t)work_digits * sizeof digits[0]);
-    W2.count = work_digits;
-    return work_normalize(2);
-}
-
 // W2 = x / W2 and W0 = the old W2, as quotient(x, w2()) leaves them, at the
 // full length from the square of the iterate where near_root_quotient can,
 // else by the long division.
@@ -187,23 +177,21 @@ static int quotient_by_iterate(const SavedNumber &x, bool full_length) {
     if (!full_length || sqrt_plain_steps || !near_root_quotient(x, W2, digits)) return quotient(x, w2());
     if (interrupted()) return 0;  // as the division would stop here
     sqrt_squared_steps++;
-    return put_quotient(digits);
-}
-
-// The rest of a Newton step once W2 = x / g and W0 = g: the new iterate
-// (g + x / g) / 2 in W2.
-static int halved_sum() {
-    if (!sum(w2(), w0())) return 0;  // x / g + g
-    work_copy(2, 1);
-    work_halve(1);
-    return 1;
+    work_copy(2, 0);
+    // W2 holds g: at most n digits, zeros after them.
+    std::memcpy(W2.digits, digits, (size_t)work_digits * sizeof digits[0]);
+    W2.count = work_digits;
+    return work_normalize(2);
 }
 
 // One Newton step g -> (g + x / g) / 2 with truncating division and halving:
 // W2 = g on entry, the new iterate on return.
 static int newton_step(const SavedNumber &x, bool full_length) {
     if (!quotient_by_iterate(x, full_length)) return 0;  // x / g, g left in W0
-    return halved_sum();
+    if (!sum(w2(), w0())) return 0;                      // x / g + g
+    work_copy(2, 1);
+    work_halve(1);
+    return 1;
 }
 
 // The iterates alternate between neighbours lo < hi around the root. hi is
@@ -269,9 +257,9 @@ struct RootClearReach {
 // the iterates fall to c and no earlier one equals its successor; c is
 // followed by c + floor(f / 2), f = floor(X / c) - c = floor(r / c), so by
 // itself when r < 2 c (r = 2 c makes c and c + 1 alternate, which is left
-// to the iteration). In the upper band the same holds for h = 5 floor(c / 5) among the multiples of
-// five that every step leaves: g' >= h, g' <= g - 5 for g >= h + 5 > s, and
-// h stays when floor(X / h) - h < 10. Each step at least squares the
+// to the iteration). In the upper band the same holds for h = 5 floor(c / 5)
+// among the multiples of five that every step leaves: g' >= h, g' <= g - 5
+// for g >= h + 5 > s, and h stays when floor(X / h) - h < 10. Each step at least squares the
 // relative error or lands within a unit, so this happens long before the
 // step limit. The iteration thus ends on g = c (or h) through a last step
 // that starts from g, with the quotient g + f, f = floor((X - g^2) / g).
