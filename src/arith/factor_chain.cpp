@@ -89,24 +89,6 @@ struct Chain {
     int shift_cap;  // the most S a batch takes at this length
 };
 
-// x f exactly into p (at most lx + 2 limbs; p may be x); f < 10^11, so
-// that x_i f + carry < 10^19 fits 64 bits.
-int multiply_small(const uint32_t *x, int lx, uint64_t f, uint32_t *p) {
-    uint64_t carry = 0;
-    for (int i = 0; i < lx; i++) {
-        uint64_t t = (uint64_t)x[i] * f + carry;
-        carry = t / limb_base;
-        p[i] = (uint32_t)(t - carry * limb_base);
-    }
-    int n = lx;
-    for (; carry != 0; n++) {
-        uint64_t next = carry / limb_base;
-        p[n] = (uint32_t)(carry - next * limb_base);
-        carry = next;
-    }
-    return n;
-}
-
 // x = floor(x G / 10^8) in place, G < 10^11; returns the new length.
 int multiply_drop_limb(uint32_t *x, int lx, uint64_t G) {
     uint64_t carry = (uint64_t)x[0] * G / limb_base;
@@ -127,10 +109,10 @@ int multiply_drop_limb(uint32_t *x, int lx, uint64_t G) {
 
 // x = floor(x f / 10^s), 0 <= s <= 7, f < 10^6.
 int multiply_shift(uint32_t *x, int lx, uint32_t f, int s) {
-    if (s == 0) return multiply_small(x, lx, f, x);
+    if (s == 0) return limbs_multiply_small(x, lx, f, x);
     uint64_t G = (uint64_t)f * small_powers[limb_digits - s];
     if (G >= max_pass_multiplier) {
-        lx = multiply_small(x, lx, f, x);
+        lx = limbs_multiply_small(x, lx, f, x);
         G = small_powers[limb_digits - s];
     }
     return multiply_drop_limb(x, lx, G);
@@ -139,7 +121,7 @@ int multiply_shift(uint32_t *x, int lx, uint32_t f, int s) {
 // One factor with its exact product's digits counted.
 void single_step(Chain &c, uint32_t f) {
     uint32_t p[max_limbs + 2];
-    int lp = multiply_small(c.x, c.lx, f, p);
+    int lp = limbs_multiply_small(c.x, c.lx, f, p);
     int digits = limbs_digit_count(p, lp);
     int s = digits > c.keep ? digits - c.keep : 0;
     c.lx = multiply_shift(c.x, c.lx, f, s);

@@ -11,44 +11,6 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int buffer_limbs = 2 * max_limbs + 8;
 
-int trimmed(const uint32_t *x, int n) {
-    while (n > 0 && x[n - 1] == 0) n--;
-    return n;
-}
-
-int compare(const uint32_t *x, int lx, const uint32_t *y, int ly) {
-    lx = trimmed(x, lx);
-    ly = trimmed(y, ly);
-    if (lx != ly) return lx < ly ? -1 : 1;
-    for (int i = lx - 1; i >= 0; i--)
-        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
-    return 0;
-}
-
-// x[0 .. lx) += y[0 .. ly), ly <= lx; returns the carry out of x's top limb.
-uint32_t add_into(uint32_t *x, int lx, const uint32_t *y, int ly) {
-    uint32_t carry = 0;
-    for (int i = 0; i < lx; i++) {
-        uint32_t v = x[i] + (i < ly ? y[i] : 0) + carry;
-        carry = v >= limb_base;
-        x[i] = carry ? v - limb_base : v;
-        if (i >= ly && !carry) break;
-    }
-    return carry;
-}
-
-// x[0 .. lx) -= y[0 .. ly) for x >= y.
-void subtract_from(uint32_t *x, int lx, const uint32_t *y, int ly) {
-    uint32_t borrow = 0;
-    for (int i = 0; i < lx; i++) {
-        const uint32_t t = (i < ly ? y[i] : 0) + borrow;
-        borrow = x[i] < t;
-        x[i] = borrow ? x[i] + limb_base - t : x[i] - t;
-        if (i >= ly && !borrow) break;
-    }
-    assert(borrow == 0);
-}
-
 // floor(sqrt(n)) for n < 10^32: the double's root is within a few units.
 uint64_t root_of_small(Wide n) {
     uint64_t s = (uint64_t)std::sqrt((double)n);
@@ -107,8 +69,8 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
         R[2] = (uint32_t)(rest / limb_base / limb_base);
         k = 2;
     }
-    sl = trimmed(S, k);
-    rl = trimmed(R, 3);
+    sl = limbs_trimmed(S, k);
+    rl = limbs_trimmed(R, 3);
 
     // The lengths the root passes through, planned from the full one down so
     // that each step adds as many limbs as it may (L <= 2 k - 1 after k)
@@ -124,15 +86,15 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
         uint32_t D[buffer_limbs], V[buffer_limbs], Q[buffer_limbs];
         std::memcpy(D, a1, (size_t)m * sizeof D[0]);
         std::memcpy(D + m, R, (size_t)rl * sizeof D[0]);
-        int ld = trimmed(D, m + rl);
+        int ld = limbs_trimmed(D, m + rl);
         std::memcpy(V, S, (size_t)sl * sizeof V[0]);
-        V[sl] = add_into(V, sl, S, sl);
-        const int lv = trimmed(V, sl + 1);
+        V[sl] = limbs_add_in_place(V, sl, S, sl);
+        const int lv = limbs_trimmed(V, sl + 1);
         int lq = 0, lu = ld;
         if (ld >= lv) {
             limbs_divide(D, ld, V, lv, Q);
-            lq = trimmed(Q, ld - lv + 1);
-            lu = trimmed(D, lv);
+            lq = limbs_trimmed(Q, ld - lv + 1);
+            lu = limbs_trimmed(D, lv);
         }
         assert(lq <= m + 1);
         // s' = s B + q.
@@ -140,8 +102,8 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
         const int lsn_room = m + sl + 1;
         std::memset(Sn, 0, (size_t)lsn_room * sizeof Sn[0]);
         std::memcpy(Sn + m, S, (size_t)sl * sizeof Sn[0]);
-        if (lq > 0) (void)add_into(Sn, lsn_room, Q, lq);
-        int lsn = trimmed(Sn, lsn_room);
+        if (lq > 0) (void)limbs_add_in_place(Sn, lsn_room, Q, lq);
+        int lsn = limbs_trimmed(Sn, lsn_room);
         // r' = u B + a0 - q^2, room for adding 2 s'.
         uint32_t Rn[buffer_limbs];
         const int room = std::max(m + lu, lsn) + 2;
@@ -152,21 +114,21 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
         int lq2 = 0;
         if (lq > 0) {
             limbs_square(Q, lq, Q2);
-            lq2 = trimmed(Q2, 2 * lq);
+            lq2 = limbs_trimmed(Q2, 2 * lq);
         }
-        if (compare(Rn, room, Q2, lq2) < 0) {
+        if (limbs_compare(Rn, room, Q2, lq2) < 0) {
             // s' is one above the root.
-            (void)add_into(Rn, room, Sn, lsn);
-            (void)add_into(Rn, room, Sn, lsn);
+            (void)limbs_add_in_place(Rn, room, Sn, lsn);
+            (void)limbs_add_in_place(Rn, room, Sn, lsn);
             const uint32_t one = 1;
-            subtract_from(Rn, room, &one, 1);
-            subtract_from(Sn, lsn, &one, 1);
-            lsn = trimmed(Sn, lsn);
+            limbs_subtract_in_place(Rn, room, &one, 1);
+            limbs_subtract_in_place(Sn, lsn, &one, 1);
+            lsn = limbs_trimmed(Sn, lsn);
         }
-        subtract_from(Rn, room, Q2, lq2);
+        limbs_subtract_in_place(Rn, room, Q2, lq2);
         std::memcpy(S, Sn, (size_t)lsn * sizeof S[0]);
         sl = lsn;
-        rl = trimmed(Rn, room);
+        rl = limbs_trimmed(Rn, room);
         std::memcpy(R, Rn, (size_t)rl * sizeof R[0]);
         k += m;
     }

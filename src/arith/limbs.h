@@ -3,6 +3,7 @@
 // integer in base 10^8, multiplied or divided there, and written back as
 // digits. The results are exact, so they equal digit-by-digit schoolbook work.
 #pragma once
+#include <cassert>
 #include <cstdint>
 
 #include "arith/number.h"
@@ -58,6 +59,74 @@ void limbs_square(const uint32_t *x, int lx, uint32_t *p);
 // lv <= max_limbs and lu <= 2 * max_limbs (the
 // delayed borrows are proved to stay within 64 bits up to that length).
 void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q);
+
+// The length of x[0 .. n) without its leading zero limbs.
+inline int limbs_trimmed(const uint32_t *x, int n) {
+    while (n > 0 && x[n - 1] == 0) n--;
+    return n;
+}
+
+// Compares the integers of x[0 .. lx) and y[0 .. ly): -1, 0 or 1.
+inline int limbs_compare(const uint32_t *x, int lx, const uint32_t *y, int ly) {
+    lx = limbs_trimmed(x, lx);
+    ly = limbs_trimmed(y, ly);
+    if (lx != ly) return lx < ly ? -1 : 1;
+    for (int i = lx - 1; i >= 0; i--)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+    return 0;
+}
+
+// a[0 .. n) += b[0 .. m), m <= n; returns the carry out of a's top limb.
+// The carries over b's limbs are taken by arithmetic, not by a branch that
+// random limbs would mispredict; past them the carry runs until it dies.
+inline uint32_t limbs_add_in_place(uint32_t *a, int n, const uint32_t *b, int m) {
+    uint32_t carry = 0;
+    int i = 0;
+    for (; i < m; i++) {
+        const uint32_t t = a[i] + b[i] + carry;
+        carry = t >= limb_base;
+        a[i] = t - (limb_base & (0u - carry));
+    }
+    for (; carry != 0 && i < n; i++) {
+        carry = a[i] == limb_base - 1;
+        a[i] = carry ? 0 : a[i] + 1;
+    }
+    return carry;
+}
+
+// a[0 .. n) -= b[0 .. m), m <= n and a >= b, borrows as limbs_add_in_place carries.
+inline void limbs_subtract_in_place(uint32_t *a, int n, const uint32_t *b, int m) {
+    int64_t borrow = 0;
+    int i = 0;
+    for (; i < m; i++) {
+        const int64_t t = (int64_t)a[i] - b[i] - borrow;
+        borrow = (int64_t)((uint64_t)t >> 63);
+        a[i] = (uint32_t)(t + (-borrow & (int64_t)limb_base));
+    }
+    for (; borrow != 0 && i < n; i++) {
+        borrow = a[i] == 0;
+        a[i] = borrow ? limb_base - 1 : a[i] - 1;
+    }
+    assert(borrow == 0);
+}
+
+// p = x f exactly (p may be x); f < 10^11, so that x_i f + carry < 10^19
+// fits 64 bits. Returns p's length, at most lx + 2.
+inline int limbs_multiply_small(const uint32_t *x, int lx, uint64_t f, uint32_t *p) {
+    uint64_t carry = 0;
+    for (int i = 0; i < lx; i++) {
+        const uint64_t t = (uint64_t)x[i] * f + carry;
+        carry = t / limb_base;
+        p[i] = (uint32_t)(t - carry * limb_base);
+    }
+    int n = lx;
+    for (; carry != 0; n++) {
+        const uint64_t next = carry / limb_base;
+        p[n] = (uint32_t)(carry - next * limb_base);
+        carry = next;
+    }
+    return n;
+}
 
 // Columns acc[0 .. n) of a product (each below 2^64) written as limbs
 // p[0 .. n) in base 10^8; returns the carry out of the top column. Each

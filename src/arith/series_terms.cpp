@@ -17,11 +17,6 @@ constexpr uint64_t ten_to(int k) {
     return p;
 }
 
-int trimmed(const uint32_t *limbs, int n) {
-    while (n > 0 && limbs[n - 1] == 0) n--;
-    return n;
-}
-
 // Errors above this are never useful: a sum is told only when the term's
 // bound lies inside the sum's last digit, series_guard_digits decades wide.
 constexpr uint64_t largest_error = 100000000;
@@ -119,7 +114,7 @@ void series_sum_start(SeriesSum *s, SeriesNumber sum) {
     const int length = work_digits + series_guard_digits;
     s->unit = sum.exponent - length;
     s->sign = sum.sign;
-    s->n = trimmed(s->limbs, limbs_from_padded_digits(sum.digits, sum.count, length, s->limbs));
+    s->n = limbs_trimmed(s->limbs, limbs_from_padded_digits(sum.digits, sum.count, length, s->limbs));
     s->digits = length;
 }
 
@@ -138,7 +133,7 @@ int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit) {
     if (w.count == 0 || whole < 1 || whole > work_digits) return 0;
     const int p = (int)whole;
     const int used = w.count < p ? w.count : p;
-    t->n = trimmed(t->limbs, limbs_from_padded_digits(w.digits, used, p, t->limbs));
+    t->n = limbs_trimmed(t->limbs, limbs_from_padded_digits(w.digits, used, p, t->limbs));
     t->error = 1;
     return t->n > 0;
 }
@@ -156,6 +151,15 @@ void series_factor_start(SeriesFactor *f, SeriesNumber x) {
     f->n = limbs_from_padded_digits(digits, length, limb_digits * n, f->limbs);
     f->shift = n + z;
     f->exponent = x.exponent;
+}
+
+int series_start(SeriesSum *s, SeriesTerm *t, SeriesFactor *f, SeriesNumber sum, SeriesNumber term,
+                 SeriesNumber factor) {
+    if (factor.count == 0) return 0;
+    series_sum_start(s, sum);
+    if (!series_term_start(t, term, s->unit)) return 0;
+    series_factor_start(f, factor);
+    return 1;
 }
 
 // Y = floor(X Fc / B^s) from the product's columns s - 2 and up only, Fc
@@ -220,7 +224,7 @@ void carry_columns(SeriesTerm *t, const ProductColumns &p) {
     const int first = p.s > p.c0 ? p.s : p.c0;  // the limbs kept, from column s on
     const int ny = p.end - first;
     std::memcpy(t->limbs, limbs + (first - p.c0), (size_t)ny * sizeof t->limbs[0]);
-    t->n = trimmed(t->limbs, ny);
+    t->n = limbs_trimmed(t->limbs, ny);
 }
 
 }  // namespace
@@ -242,7 +246,7 @@ void series_term_divide(SeriesTerm *t, uint32_t m) {
     t->error = saturated((t->error + m - 1) / m + 2);
     if (m == 1 || t->n == 0) return;
     divide_in_place(t->limbs, t->n, m);
-    t->n = trimmed(t->limbs, t->n);
+    t->n = limbs_trimmed(t->limbs, t->n);
 }
 
 void series_term_divide_pair(SeriesTerm *t, uint32_t m, SeriesTerm *u, uint32_t mu) {
@@ -254,8 +258,8 @@ void series_term_divide_pair(SeriesTerm *t, uint32_t m, SeriesTerm *u, uint32_t 
     t->error = saturated((t->error + m - 1) / m + 2);
     u->error = saturated((u->error + mu - 1) / mu + 2);
     divide_two_in_place(t->limbs, t->n, m, u->limbs, u->n, mu);
-    t->n = trimmed(t->limbs, t->n);
-    u->n = trimmed(u->limbs, u->n);
+    t->n = limbs_trimmed(t->limbs, t->n);
+    u->n = limbs_trimmed(u->limbs, u->n);
 }
 
 void series_term_multiply_small(SeriesTerm *t, uint32_t m) {
@@ -266,16 +270,7 @@ void series_term_multiply_small(SeriesTerm *t, uint32_t m) {
     // m (X + error) < 10^dm 2 10^dx with error below 10^8 <= 10^dx, or below 10^(dm + 9).
     const int bound = dx > 8 ? dm + dx + 1 : dm + 9;
     t->error = bound <= work_digits ? saturated(t->error * m + 1) : largest_error;
-    uint64_t carry = 0;
-    for (int k = 0; k < t->n; k++) {
-        uint64_t v = (uint64_t)t->limbs[k] * m + carry;
-        carry = v / limb_base;
-        t->limbs[k] = (uint32_t)(v - carry * limb_base);
-    }
-    while (carry != 0) {
-        t->limbs[t->n++] = (uint32_t)(carry % limb_base);
-        carry /= limb_base;
-    }
+    t->n = limbs_multiply_small(t->limbs, t->n, m, t->limbs);
 }
 
 void series_term_copy(const SeriesTerm &from, SeriesTerm *to) {
@@ -317,7 +312,7 @@ int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *te
             v[k] = borrow ? limb_base - 1 : v[k] - 1;
         }
         if (borrow) return 0;
-        n = trimmed(v, n);
+        n = limbs_trimmed(v, n);
     } else {
         uint32_t carry = 0;
         int k = 0;

@@ -102,6 +102,12 @@ void series_sum_to_work(const SeriesSum &s, int k);
 [[nodiscard]] int series_term_start(SeriesTerm *t, SeriesNumber w, int32_t unit);
 // f = |x| for 0 < |x| < 1.
 void series_factor_start(SeriesFactor *f, SeriesNumber x);
+// The three of a series loop at once: s from sum, t from term (in s's
+// units) and f from factor; 0 when the factor is zero or the term does not
+// fit the fixed point yet (series_term_start), and then the series stays
+// in the work registers.
+[[nodiscard]] int series_start(SeriesSum *s, SeriesTerm *t, SeriesFactor *f, SeriesNumber sum, SeriesNumber term,
+                               SeriesNumber factor);
 
 // t = t x f, with the bound carried on.
 void series_term_multiply(SeriesTerm *t, const SeriesFactor &f);

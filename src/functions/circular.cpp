@@ -100,10 +100,7 @@ int sum_sin_cos_fixed_point(const SavedNumber &a, const SavedNumber &t, int i, b
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    if (a.count == 0) return -2;
-    series_sum_start(&s, series_number(t));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
-    series_factor_start(&f, series_number(a));
+    if (!series_start(&s, &x, &f, series_number(t), series_number(W0), series_number(a))) return -2;
     for (;; subtract = !subtract) {
         i += 2;
         if (interrupted()) return 0;  // where the work registers' multiplication checks

@@ -34,9 +34,7 @@ int exp_series_fixed_point(const SavedNumber &Y, const SavedNumber &T, int32_t n
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    series_sum_start(&s, series_number(T));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
-    series_factor_start(&f, series_number(Y));
+    if (!series_start(&s, &x, &f, series_number(T), series_number(W0), series_number(Y))) return -2;
     for (;;) {
         n++;
         if (interrupted()) return 0;  // where the work registers' multiplication checks

@@ -92,10 +92,7 @@ constexpr int euler_factor_decades = 6;
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm x;
-    if (c.count == 0) return -2;
-    series_sum_start(&s, series_number(u));
-    if (!series_term_start(&x, series_number(W0), s.unit)) return -2;
-    series_factor_start(&f, series_number(c));
+    if (!series_start(&s, &x, &f, series_number(u), series_number(W0), series_number(c))) return -2;
     for (;; i += 2) {
         if (interrupted()) return 0;  // where the work registers' two multiplications check
         series_term_multiply_small(&x, (uint32_t)i);

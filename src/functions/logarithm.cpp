@@ -35,10 +35,7 @@ bool ln_reduce_more(const int16_t *d, int k) {
     SeriesSum s;
     SeriesFactor f;
     SeriesTerm power, term;
-    if (Q.count == 0) return -2;
-    series_sum_start(&s, series_number(S));
-    if (!series_term_start(&power, series_number(R), s.unit)) return -2;
-    series_factor_start(&f, series_number(Q));
+    if (!series_start(&s, &power, &f, series_number(S), series_number(R), series_number(Q))) return -2;
     for (;;) {
         if (interrupted()) return 0;  // where the work registers' multiplication checks
         series_term_multiply(&power, f);

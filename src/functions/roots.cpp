@@ -74,35 +74,6 @@ static bool saved_greater(const SavedNumber *a, const SavedNumber *b) {
     return greater(a->exponent, a->digits, b->exponent, b->digits);
 }
 
-// a[0 .. n) -= b[0 .. n) on limbs, a >= b; the borrow taken by arithmetic,
-// not by a branch that random limbs would mispredict.
-static void limbs_subtract_in_place(uint32_t *a, const uint32_t *b, int n) {
-    int64_t borrow = 0;
-    for (int i = 0; i < n; i++) {
-        int64_t t = (int64_t)a[i] - b[i] - borrow;
-        borrow = (int64_t)((uint64_t)t >> 63);
-        a[i] = (uint32_t)(t + (-borrow & (int64_t)limb_base));
-    }
-}
-
-// a[0 .. n) += b[0 .. m) on limbs, m <= n; returns the carry out of a.
-static uint32_t limbs_add_in_place(uint32_t *a, int n, const uint32_t *b, int m) {
-    uint32_t carry = 0;
-    for (int i = 0; i < n; i++) {
-        uint32_t t = a[i] + (i < m ? b[i] : 0) + carry;
-        carry = t >= limb_base;
-        a[i] = t - (limb_base & (0u - carry));
-    }
-    return carry;
-}
-
-// Compares a[0 .. n) and b[0 .. n) as integers: -1, 0 or 1.
-static int limbs_compare(const uint32_t *a, const uint32_t *b, int n) {
-    for (int i = n - 1; i >= 0; i--)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-
 // The full-length quotient x / g for an iterate g near the root of x, from
 // the exact square of g instead of a long division. Let n = work_digits, G
 // the integer of g's digits padded to n places (10^(n-1) <= G < 10^n) and
@@ -133,11 +104,11 @@ static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int1
     if (lr < lg + 1) lr = lg + 1;
     for (int i = lx; i < lr; i++) big[i] = 0;
     for (int i = 2 * lg; i < lr; i++) square[i] = 0;
-    const int sign = limbs_compare(big, square, lr);
+    const int sign = limbs_compare(big, lr, square, lr);
     if (sign >= 0) {
-        limbs_subtract_in_place(big, square, lr);
+        limbs_subtract_in_place(big, lr, square, lr);
     } else {
-        limbs_subtract_in_place(square, big, lr);
+        limbs_subtract_in_place(square, lr, big, lr);
         std::memcpy(big, square, (size_t)lr * sizeof big[0]);
     }
     // |R| = floor(|R| / G) G + rest; T = G + m in `root`, one limb longer.
@@ -161,8 +132,8 @@ static bool near_root_quotient(const SavedNumber &x, const WorkRegister &g, int1
             if (q[i] != 0) return false;
         uint32_t m[max_limbs + 1] = {};
         std::memcpy(m, q, (size_t)(lq < lg + 1 ? lq : lg + 1) * sizeof m[0]);
-        if (limbs_compare(root, m, lg + 1) <= 0) return false;
-        limbs_subtract_in_place(root, m, lg + 1);
+        if (limbs_compare(root, lg + 1, m, lg + 1) <= 0) return false;
+        limbs_subtract_in_place(root, lg + 1, m, lg + 1);
     }
     if (limbs_digit_count(root, lg + 1) != n) return false;
     limbs_to_digits(root, lg + 1, digits, n);
@@ -306,25 +277,19 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     std::memcpy(rest, r, (size_t)lr * sizeof r[0]);
     std::memcpy(g, c, (size_t)lc * sizeof c[0]);
     if (d > 0) {
-        uint32_t twice[max_limbs + 4] = {}, small[max_limbs + 4] = {};
-        uint64_t carry = 0;
-        for (int i = 0; i < w; i++) {  // 2 d c
-            const uint64_t v = (i < lc ? (uint64_t)c[i] * (uint64_t)(2 * d) : 0) + carry;
-            twice[i] = (uint32_t)(v % limb_base);
-            carry = v / limb_base;
-        }
-        (void)limbs_add_in_place(rest, w, twice, w);
-        small[0] = (uint32_t)(d * d);
-        limbs_subtract_in_place(rest, small, w);
-        small[0] = (uint32_t)d;
-        limbs_subtract_in_place(g, small, w);
+        uint32_t twice[max_limbs + 4] = {};
+        const int lt = limbs_multiply_small(c, lc, (uint64_t)(2 * d), twice);  // 2 d c
+        (void)limbs_add_in_place(rest, w, twice, lt);
+        const uint32_t dd = (uint32_t)(d * d), dv = (uint32_t)d;
+        limbs_subtract_in_place(rest, w, &dd, 1);
+        limbs_subtract_in_place(g, w, &dv, 1);
         root.g[n - 1] = (int16_t)(root.g[n - 1] - d);
     }
     const int limit = upper ? 10 : 2;
     int f = 0;
-    while (limbs_compare(rest, g, w) >= 0) {
+    while (limbs_compare(rest, w, g, w) >= 0) {
         if (++f >= limit) return false;  // the last two iterates alternate
-        limbs_subtract_in_place(rest, g, w);
+        limbs_subtract_in_place(rest, w, g, w);
     }
     // 2 g + f, position by position; in the upper band the leading carry is
     // the sum's first digit and the last digit is cut.
