@@ -499,7 +499,13 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
 // sum leaves 64 bits: it is bounded by the sum of its terms' magnitudes,
 // which the bounds below keep under 2^63), so every estimate and every limb
 // is that of a division one limb a step. Rows of the last block below
-// position 0 get q = 0 and touch only zero limbs kept under w[0].
+// position 0 get q = 0 and touch only zero limbs kept under w[0]. The sweep
+// runs over whole groups of eight columns, so that its vector loop never
+// ends in a scalar tail: the columns past lv + 2 meet only the zero limbs
+// kept above v's top and subtract nothing. A divisor shorter than 96 limbs
+// is swept in one call after the block's first estimate; a longer one in
+// four pieces, one after each estimate (measured: the calls and their loop
+// set-up cost more than the overlap gains until the sweep is that long).
 //
 // Why the remainder stays near zero. Let V = sum v_i B^i (lv >= 2 limbs,
 // v_{lv-1} >= 1), t_j = R / (V B^j) the true quotient at step j, and
@@ -549,22 +555,23 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
         return;
     }
     constexpr int below = 10;  // zero limbs kept under w[0] and under v[0]
-    int64_t w_limbs[below + 2 * max_limbs + 1];
-    int32_t v_limbs[below + max_limbs + 3];
+    int64_t w_limbs[below + 2 * max_limbs + 8];
+    int32_t v_limbs[below + max_limbs + 11];
     int64_t qs[2 * max_limbs];
     int64_t *const w = w_limbs + below;
     int32_t *const vs = v_limbs + below;
     std::memset(w_limbs, 0, below * sizeof w_limbs[0]);
     for (int i = 0; i < lu; i++) w[i] = u[i];
-    w[lu] = 0;
+    for (int i = lu; i < lu + 8; i++) w[i] = 0;  // reached by the sweep's last group of columns
     std::memset(v_limbs, 0, below * sizeof v_limbs[0]);
     for (int i = 0; i < lv; i++) vs[i] = (int32_t)v[i];
-    vs[lv] = vs[lv + 1] = vs[lv + 2] = 0;
+    for (int i = lv; i < lv + 11; i++) vs[i] = 0;
     const double beta = (double)limb_base, beta2 = beta * beta;
     const double inverse = 1.0 / (((double)vs[lv - 1] * beta + (double)vs[lv - 2]) * beta + (double)vs[lv - 3]);
     constexpr double round_bias = 6755399441055744.0;  // 1.5 x 2^52
     const int64_t bias_bits = std::bit_cast<int64_t>(round_bias);
-    const int columns = lv + 3;
+    const int groups = (lv + 3 + 7) / 8, columns = 8 * groups;  // lv + 3 columns, rounded up
+    const int pieces = lv < 96 ? 1 : 4;
     auto fold = [&](int j) {  // the folds of the block whose top row is at j, top first
         for (int r = 0; r < 4 && j - r >= 0; r++) {
             const int top = j - r + lv;
@@ -575,9 +582,9 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     // The block at j: rows j, j - 1, j - 2, j - 3. win[k] is the limb at
     // position j + lv - 6 + k with the rows of every block above applied, the
     // estimate of row r reading win[6 - r] down to win[3 - r]. The sweep of
-    // the block above (`pending`, top row at pending_j) runs in four pieces,
-    // its highest columns first, between this block's estimates, which need
-    // nothing from it: the window has those rows already.
+    // the block above (`pending`, top row at pending_j) runs in one piece or
+    // four, its highest columns first, between this block's estimates, which
+    // need nothing from it: the window has those rows already.
     int32_t rows[4], pending[4] = {};  // q of the rows, the lowest position first
     int pending_j = -1;
     int j = lu - lv;
@@ -602,8 +609,8 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
             } else {
                 rows[3 - r] = 0;
             }
-            if (pending_j >= 0) {
-                const int c0 = columns - (r + 1) * columns / 4, c1 = columns - r * columns / 4;
+            if (pending_j >= 0 && r < pieces) {
+                const int c0 = 8 * (groups - (r + 1) * groups / pieces), c1 = 8 * (groups - r * groups / pieces);
                 multiply_subtract4(w + pending_j - 3 + c0, vs + c0, pending, c1 - c0);
             }
         }
