@@ -448,8 +448,8 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
 //   w[c] -= q0 v[c] + q1 v[c - 1] + q2 v[c - 2] + q3 v[c - 3]
 // for 0 <= c < columns, reading v[-3 .. columns - 1]: row r is q_r v shifted
 // r limbs up. Signed 64-bit limbs whose borrows are settled later.
-LIMB_SWEEP static void multiply_subtract4(int64_t *__restrict w, const int32_t *__restrict v,
-                                          const int32_t *__restrict q, int columns) {
+__attribute__((always_inline)) inline static void multiply_subtract4(int64_t *__restrict w, const int32_t *__restrict v,
+                                                                     const int32_t *__restrict q, int columns) {
     const int32_t q0 = q[0], q1 = q[1], q2 = q[2], q3 = q[3];
     for (int c = 0; c < columns; c++)
         w[c] -= (int64_t)q0 * v[c] + (int64_t)q1 * v[c - 1] + (int64_t)q2 * v[c - 2] + (int64_t)q3 * v[c - 3];
@@ -502,10 +502,9 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
 // position 0 get q = 0 and touch only zero limbs kept under w[0]. The sweep
 // runs over whole groups of eight columns, so that its vector loop never
 // ends in a scalar tail: the columns past lv + 2 meet only the zero limbs
-// kept above v's top and subtract nothing. A divisor shorter than 96 limbs
-// is swept in one call after the block's first estimate; a longer one in
-// four pieces, one after each estimate (measured: the calls and their loop
-// set-up cost more than the overlap gains until the sweep is that long).
+// kept above v's top and subtract nothing. The sweep is compiled into this
+// routine (which is built for the vector units as the sweeps are), so that
+// its four pieces interleave with the estimates without a call each.
 //
 // Why the remainder stays near zero. Let V = sum v_i B^i (lv >= 2 limbs,
 // v_{lv-1} >= 1), t_j = R / (V B^j) the true quotient at step j, and
@@ -547,7 +546,7 @@ static void divide_by_limb(uint32_t *u, int lu, uint32_t v, uint32_t *q) {
 // of V when it is negative brings it into [0, V) and q_0 into place; the
 // quotient limbs, each in (-B/2 - 3001, B], then settle to
 // floor(u / V) < B^(lu-lv+1).
-void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
+LIMB_SWEEP void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     assert(lv >= 1 && lu >= lv && v[lv - 1] != 0);
     assert(lv <= max_limbs && lu <= 2 * max_limbs);
     if (lv == 1) {
@@ -571,7 +570,6 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     constexpr double round_bias = 6755399441055744.0;  // 1.5 x 2^52
     const int64_t bias_bits = std::bit_cast<int64_t>(round_bias);
     const int groups = (lv + 3 + 7) / 8, columns = 8 * groups;  // lv + 3 columns, rounded up
-    const int pieces = lv < 96 ? 1 : 4;
     auto fold = [&](int j) {  // the folds of the block whose top row is at j, top first
         for (int r = 0; r < 4 && j - r >= 0; r++) {
             const int top = j - r + lv;
@@ -582,9 +580,9 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
     // The block at j: rows j, j - 1, j - 2, j - 3. win[k] is the limb at
     // position j + lv - 6 + k with the rows of every block above applied, the
     // estimate of row r reading win[6 - r] down to win[3 - r]. The sweep of
-    // the block above (`pending`, top row at pending_j) runs in one piece or
-    // four, its highest columns first, between this block's estimates, which
-    // need nothing from it: the window has those rows already.
+    // the block above (`pending`, top row at pending_j) runs in four pieces,
+    // its highest columns first, between this block's estimates, which need
+    // nothing from it: the window has those rows already.
     int32_t rows[4], pending[4] = {};  // q of the rows, the lowest position first
     int pending_j = -1;
     int j = lu - lv;
@@ -609,8 +607,8 @@ void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uint32_t *q) {
             } else {
                 rows[3 - r] = 0;
             }
-            if (pending_j >= 0 && r < pieces) {
-                const int c0 = 8 * (groups - (r + 1) * groups / pieces), c1 = 8 * (groups - r * groups / pieces);
+            if (pending_j >= 0) {
+                const int c0 = 8 * (groups - (r + 1) * groups / 4), c1 = 8 * (groups - r * groups / 4);
                 multiply_subtract4(w + pending_j - 3 + c0, vs + c0, pending, c1 - c0);
             }
         }
