@@ -311,29 +311,35 @@ LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint
 }
 
 // acc[r + j] += x[r] y[j] for rows r = 0 .. rows - 1 and j = 0 .. n - 1.
-// y is padded: y[n .. n + 2] are zero, and y[-3 .. -1] are zero or limbs
-// whose products (x[r] y[j] for j < 0, landing in columns acc[0 .. 2]) the
-// caller does not use. So the four-row sweep runs over every column the
-// rows reach, with no short columns left over at either end.
+// y is padded: y[n .. n + sweep_spill + 2] are zero, and y[-3 .. -1] are
+// zero or limbs whose products (x[r] y[j] for j < 0, landing in columns
+// acc[0 .. 2]) the caller does not use. So the four-row sweep runs over
+// every column the rows reach, with no short columns left over at either
+// end, and on over up to sweep_spill more columns (zero products, into
+// room the caller keeps zeroed past the product) so that the count is a
+// multiple of eight and the vector loop ends without a scalar tail.
+constexpr int sweep_spill = 7;
 static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
     if (n < 8) {  // very short rows: the plain double loop beats the sweeps' set-up
         for (int r = 0; r < rows; r++)
             for (int j = 0; j < n; j++) acc[r + j] += (uint64_t)x[r] * y[j];
         return;
     }
+    const int swept = (n + 3 + sweep_spill) / 8 * 8 - 3;  // n + 3 columns rounded up, less the three
     int r = 0;
-    for (; r + 4 <= rows; r += 4) multiply_accumulate4(acc + r, y, x + r, n);
+    for (; r + 4 <= rows; r += 4) multiply_accumulate4(acc + r, y, x + r, swept);
     for (; r < rows; r++)
         if (x[r] != 0) multiply_accumulate(acc + r, y, x[r], n);
 }
 
-// y with three zero limbs on either side, as multiply_rows reads it.
+// y with three zero limbs before it and 3 + sweep_spill after, as
+// multiply_rows reads it.
 struct PaddedLimbs {
-    uint32_t limbs[max_limbs + 6];
+    uint32_t limbs[max_limbs + 6 + sweep_spill];
     PaddedLimbs(const uint32_t *y, int ly) {
         std::memset(limbs, 0, 3 * sizeof limbs[0]);
         std::memcpy(limbs + 3, y, (size_t)ly * sizeof limbs[0]);
-        std::memset(limbs + 3 + ly, 0, 3 * sizeof limbs[0]);
+        std::memset(limbs + 3 + ly, 0, (3 + sweep_spill) * sizeof limbs[0]);
     }
     const uint32_t *get() const { return limbs + 3; }
 };
@@ -349,8 +355,8 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
     // Every column collects at most lx products below 10^16 (the sweeps'
     // padding adds only zero products): below 2^64. The last four-row sweep
     // reaches column lx + ly - 2.
-    uint64_t acc[2 * max_limbs];
-    std::memset(acc, 0, (size_t)(lx + ly) * sizeof acc[0]);
+    uint64_t acc[2 * max_limbs + sweep_spill];
+    std::memset(acc, 0, (size_t)(lx + ly + sweep_spill) * sizeof acc[0]);
     if (ly < 8) {
         multiply_rows(acc, y, ly, x, lx);  // the plain double loop, which reads no padding
     } else {
@@ -370,8 +376,8 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
 // partial sum before it.
 void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
     assert(lx >= 1 && lx <= max_limbs);
-    uint64_t acc[2 * max_limbs];
-    std::memset(acc, 0, (size_t)(2 * lx) * sizeof acc[0]);
+    uint64_t acc[2 * max_limbs + sweep_spill];
+    std::memset(acc, 0, (size_t)(2 * lx + sweep_spill) * sizeof acc[0]);
     PaddedLimbs padded(x, lx);
     uint32_t *y = padded.limbs + 3;
     int i = 0;
@@ -406,8 +412,8 @@ int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly,
         lx = ly, ly = n;
     }
     const int lp = lx + ly;
-    uint64_t acc[2 * max_limbs];
-    std::memset(acc, 0, (size_t)lp * sizeof acc[0]);
+    uint64_t acc[2 * max_limbs + sweep_spill];
+    std::memset(acc, 0, (size_t)(lp + sweep_spill) * sizeof acc[0]);
     // Rows in blocks of four, each from the first column any of its rows
     // needs (k0 - i - 3); the few products this adds below column k0 are
     // not used, nor are those of the padding's real limbs y[j0 - 3 .. j0 - 1]
