@@ -295,7 +295,8 @@ int limbs_digit_count(const uint32_t *limbs, int limb_count) {
 
 // acc[j] += x * y[j]: with limbs below 10^8 each product is below 10^16, and
 // up to 1844 of them fit one unsigned 64-bit column.
-LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint32_t *__restrict y, uint32_t x, int n) {
+__attribute__((always_inline)) inline static void multiply_accumulate(uint64_t *__restrict acc,
+                                                                      const uint32_t *__restrict y, uint32_t x, int n) {
     for (int j = 0; j < n; j++) acc[j] += (uint64_t)x * y[j];
 }
 
@@ -303,8 +304,9 @@ LIMB_SWEEP static void multiply_accumulate(uint64_t *__restrict acc, const uint3
 // products: acc[c] += x0 y[c] + x1 y[c - 1] + x2 y[c - 2] + x3 y[c - 3] for
 // 0 <= c < n + 3, reading y[-3 .. n + 2]. A column gains at most four
 // products below 10^16 here.
-LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint32_t *__restrict y,
-                                            const uint32_t *__restrict x, int n) {
+__attribute__((always_inline)) inline static void multiply_accumulate4(uint64_t *__restrict acc,
+                                                                       const uint32_t *__restrict y,
+                                                                       const uint32_t *__restrict x, int n) {
     const uint32_t x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3];
     for (int c = 0; c < n + 3; c++)
         acc[c] += (uint64_t)x0 * y[c] + (uint64_t)x1 * y[c - 1] + (uint64_t)x2 * y[c - 2] + (uint64_t)x3 * y[c - 3];
@@ -319,7 +321,8 @@ LIMB_SWEEP static void multiply_accumulate4(uint64_t *__restrict acc, const uint
 // room the caller keeps zeroed past the product) so that the count is a
 // multiple of eight and the vector loop ends without a scalar tail.
 constexpr int sweep_spill = 7;
-static void multiply_rows(uint64_t *acc, const uint32_t *y, int n, const uint32_t *x, int rows) {
+__attribute__((always_inline)) inline static void multiply_rows(uint64_t *acc, const uint32_t *y, int n,
+                                                                const uint32_t *x, int rows) {
     if (n < 8) {  // very short rows: the plain double loop beats the sweeps' set-up
         for (int r = 0; r < rows; r++)
             for (int j = 0; j < n; j++) acc[r + j] += (uint64_t)x[r] * y[j];
@@ -344,7 +347,7 @@ struct PaddedLimbs {
     const uint32_t *get() const { return limbs + 3; }
 };
 
-void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
+LIMB_SWEEP void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32_t *p) {
     assert(lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
     if (lx > ly) {
         const uint32_t *t = x;
@@ -374,7 +377,7 @@ void limbs_multiply(const uint32_t *x, int lx, const uint32_t *y, int ly, uint32
 // time; then each column doubled and the squares x_a^2 added. A column ends
 // as the full product's column, below lx 10^16 < 2^64, and so does every
 // partial sum before it.
-void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
+LIMB_SWEEP void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
     assert(lx >= 1 && lx <= max_limbs);
     uint64_t acc[2 * max_limbs + sweep_spill];
     std::memset(acc, 0, (size_t)(2 * lx + sweep_spill) * sizeof acc[0]);
@@ -402,8 +405,8 @@ void limbs_square(const uint32_t *x, int lx, uint32_t *p) {
 // H, and the product lies in [H, H + (m + 1) 10^(8 (k0 + 1))). When no number
 // of that interval differs from H in the leading digits kept (no carry can
 // reach them and the digit count stays), those digits are exact.
-int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
-                           int kept_after_first, int16_t *digits, int *leading_zeros) {
+LIMB_SWEEP int limbs_multiply_leading(const uint32_t *x, int lx, const uint32_t *y, int ly, int k0, int total,
+                                      int kept_after_first, int16_t *digits, int *leading_zeros) {
     assert(k0 >= 1 && lx >= 1 && ly >= 1 && lx <= max_limbs && ly <= max_limbs);
     if (lx > ly) {
         const uint32_t *t = x;
