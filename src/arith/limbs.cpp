@@ -464,9 +464,45 @@ __attribute__((always_inline)) inline static void multiply_subtract4(int64_t *__
         w[c] -= (int64_t)q0 * v[c] + (int64_t)q1 * v[c - 1] + (int64_t)q2 * v[c - 2] + (int64_t)q3 * v[c - 3];
 }
 
+// floor(t / base) for |t| < 6 10^18: t + 6 10^18 is not negative and below
+// 2^64, so one unsigned division by the constant (a multiplication and a
+// shift) serves, and floor((t + k base) / base) - k = floor(t / base).
 static int64_t floor_div_base(int64_t t) {
-    int64_t c = t / (int64_t)limb_base;
-    return c - (t % (int64_t)limb_base < 0);
+    constexpr uint64_t k = 60000000000;  // k base = 6 10^18
+    return (int64_t)(((uint64_t)t + k * limb_base) / limb_base) - (int64_t)k;
+}
+
+// The carry a limb lies off [0, base) by, for limbs in (-base, 2 base).
+inline static int64_t own_carry(int64_t x) { return (int64_t)(x >= (int64_t)limb_base) - (int64_t)(x < 0); }
+
+// Carries limbs in[0 .. n) (each in (-base, 2 base), n >= 1) into out[] in
+// [0, base), returning the carry out of the top, when that takes one pass
+// that does not wait: every carry is -1, 0 or 1, a limb's own carry is
+// known from the limb alone, and the carry arriving at limb i is limb i - 1's
+// own carry unless that limb, its own carry taken off, is pushed out of
+// [0, base) by the one it receives. So when no limb ends outside [0, base)
+// with its neighbour's own carry added, those carries are the carrying
+// pass's and out holds its limbs; otherwise the carrying pass runs.
+template <typename Limb>
+__attribute__((always_inline)) inline static int64_t carry_limbs(const int64_t *__restrict in, int n,
+                                                                 Limb *__restrict out) {
+    const int64_t b = (int64_t)limb_base;
+    int64_t out_of_range = 0;
+    out[0] = (Limb)(in[0] - own_carry(in[0]) * b);
+    for (int i = 1; i < n; i++) {
+        const int64_t x = in[i], below = in[i - 1];
+        const int64_t t = x - (x >= b ? b : 0) + (x < 0 ? b : 0) + (below >= b ? 1 : 0) - (below < 0 ? 1 : 0);
+        out_of_range |= (t < 0 ? 1 : 0) | (t >= b ? 1 : 0);
+        out[i] = (Limb)t;
+    }
+    if (out_of_range == 0) return own_carry(in[n - 1]);
+    int64_t carry = 0;
+    for (int i = 0; i < n; i++) {
+        const int64_t t = in[i] + carry;
+        carry = own_carry(t);
+        out[i] = (Limb)(t - carry * b);
+    }
+    return carry;
 }
 
 // Divisor of one limb: plain short division from the top, two limbs a step
@@ -645,6 +681,8 @@ LIMB_SWEEP void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uin
     // limbs in [0, base) plus carries below 2^63 / 10^8 < 10^11 in size, the
     // second carries of at most 1000), and then one carrying pass whose
     // carry is -1, 0 or 1 (each limb lies in (-1001, base + 1000) before it).
+    // Limbs are below 3 10^18 + M < 6 10^18 in size (above), as floor_div_base
+    // needs.
     int64_t c = 0;
     for (int pass = 0; pass < 2; pass++) {
         int64_t below_carry = 0;
@@ -656,13 +694,9 @@ LIMB_SWEEP void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uin
         c += below_carry;
     }
     {
-        int64_t carry = 0;
-        for (int i = 0; i < lv; i++) {
-            const int64_t t = w[i] + carry;
-            carry = (int64_t)(t >= (int64_t)limb_base) - (int64_t)(t < 0);
-            w[i] = t - carry * (int64_t)limb_base;
-        }
-        c += carry;
+        int64_t settled[max_limbs];
+        c += carry_limbs(w, lv, settled);
+        std::memcpy(w, settled, (size_t)lv * sizeof w[0]);
     }
     auto add_v = [&](int sign) {  // remainder += sign x v, with its carries (-1, 0 or 1)
         int64_t carry = 0;
@@ -695,12 +729,7 @@ LIMB_SWEEP void limbs_divide(uint32_t *u, int lu, const uint32_t *v, int lv, uin
     // The quotient limbs, each off by the estimates' errors, settled likewise:
     // each estimate lies in (-base / 2 - 3002, base + 2), so every carry is
     // -1, 0 or 1.
-    int64_t carry = 0;
-    for (int j = 0; j <= lu - lv; j++) {
-        int64_t t = qs[j] + carry;
-        carry = (int64_t)(t >= (int64_t)limb_base) - (int64_t)(t < 0);
-        q[j] = (uint32_t)(t - carry * (int64_t)limb_base);
-    }
+    [[maybe_unused]] const int64_t carry = carry_limbs(qs, lu - lv + 1, q);
     assert(carry == 0);
     for (int i = 0; i < lu; i++) u[i] = i < lv ? (uint32_t)w[i] : 0;
 }
