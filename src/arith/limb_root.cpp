@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "arith/simd.h"
+
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
@@ -38,7 +40,7 @@ uint64_t root_of_small(Wide n) {
 // r' + 2 s' - 1 and s' - 1. The root thus grows by up to k - 1 limbs a step
 // (... -> 35 -> 69 -> 136 limbs), each step one division of about k + m by
 // k limbs and one square of m limbs.
-void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr) {
+LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr) {
     assert(la >= 1 && la <= 2 * max_limbs && a[la - 1] != 0);
     const int L = (la + 1) / 2;  // limbs of the root
     uint32_t A[2 * max_limbs + 2];
@@ -87,8 +89,7 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
         std::memcpy(D, a1, (size_t)m * sizeof D[0]);
         std::memcpy(D + m, R, (size_t)rl * sizeof D[0]);
         int ld = limbs_trimmed(D, m + rl);
-        std::memcpy(V, S, (size_t)sl * sizeof V[0]);
-        V[sl] = limbs_add_in_place(V, sl, S, sl);
+        V[sl] = limbs_add(S, S, sl, V);
         const int lv = limbs_trimmed(V, sl + 1);
         int lq = 0, lu = ld;
         if (ld >= lv) {
@@ -97,12 +98,15 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
             lu = limbs_trimmed(D, lv);
         }
         assert(lq <= m + 1);
-        // s' = s B + q.
+        // s' = s B + q: q's limbs below m, s above, q's limb m (if any) added.
         uint32_t Sn[buffer_limbs];
         const int lsn_room = m + sl + 1;
-        std::memset(Sn, 0, (size_t)lsn_room * sizeof Sn[0]);
+        const int low = std::min(lq, m);
+        std::memcpy(Sn, Q, (size_t)low * sizeof Sn[0]);
+        std::memset(Sn + low, 0, (size_t)(m - low) * sizeof Sn[0]);
         std::memcpy(Sn + m, S, (size_t)sl * sizeof Sn[0]);
-        if (lq > 0) (void)limbs_add_in_place(Sn, lsn_room, Q, lq);
+        Sn[m + sl] = 0;
+        if (lq > m) (void)limbs_add_in_place(Sn + m, sl + 1, Q + m, lq - m);
         int lsn = limbs_trimmed(Sn, lsn_room);
         // r' = u B + a0 - q^2, room for adding 2 s'.
         uint32_t Rn[buffer_limbs];
@@ -125,11 +129,13 @@ void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r
             limbs_subtract_in_place(Sn, lsn, &one, 1);
             lsn = limbs_trimmed(Sn, lsn);
         }
-        limbs_subtract_in_place(Rn, room, Q2, lq2);
+        // r' = Rn - q^2 (no longer negative), into R.
+        const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
+        std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
+        if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
         std::memcpy(S, Sn, (size_t)lsn * sizeof S[0]);
         sl = lsn;
-        rl = limbs_trimmed(Rn, room);
-        std::memcpy(R, Rn, (size_t)rl * sizeof R[0]);
+        rl = limbs_trimmed(R, room);
         k += m;
     }
     std::memcpy(s, S, (size_t)sl * sizeof s[0]);

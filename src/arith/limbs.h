@@ -110,6 +110,63 @@ inline void limbs_subtract_in_place(uint32_t *a, int n, const uint32_t *b, int m
     assert(borrow == 0);
 }
 
+// out[0 .. n) = a + b over n limbs (out apart from a and b), returning the
+// carry out of the top. A limb's own carry (its sum at least the base) is
+// known from its two limbs alone, and a carry arriving passes on only
+// through a limb whose sum, its own carry taken off, is base - 1. So when no
+// such limb receives one, every limb is its sum less its own carry plus its
+// neighbour's, in one pass that does not wait; otherwise the carrying loop
+// runs.
+__attribute__((always_inline)) inline uint32_t limbs_add(const uint32_t *a, const uint32_t *b, int n,
+                                                         uint32_t *__restrict out) {
+    if (n <= 0) return 0;
+    uint32_t passed_on = 0;
+    out[0] = a[0] + b[0] - (a[0] + b[0] >= limb_base ? limb_base : 0);
+    for (int i = 1; i < n; i++) {
+        const uint32_t sum = a[i] + b[i], below = a[i - 1] + b[i - 1];
+        const uint32_t t = sum - (sum >= limb_base ? limb_base : 0) + (below >= limb_base ? 1 : 0);
+        passed_on |= (t == limb_base ? 1 : 0);
+        out[i] = t;
+    }
+    if (passed_on == 0) return a[n - 1] + b[n - 1] >= limb_base ? 1 : 0;
+    uint32_t carry = 0;
+    for (int i = 0; i < n; i++) {
+        const uint32_t t = a[i] + b[i] + carry;
+        carry = t >= limb_base ? 1 : 0;
+        out[i] = t - (carry ? limb_base : 0);
+    }
+    return carry;
+}
+
+// out[0 .. n) = a - b over n limbs (out apart from a and b), returning the
+// borrow out of the top, by the same reasoning: a limb's own borrow (a_i <
+// b_i) is known at once, and a borrow arriving passes on only through a limb
+// whose difference, its own borrow taken off, is zero.
+__attribute__((always_inline)) inline uint32_t limbs_subtract(const uint32_t *a, const uint32_t *b, int n,
+                                                              uint32_t *__restrict out) {
+    if (n <= 0) return 0;
+    const int32_t base = (int32_t)limb_base;
+    int32_t passed_on = 0;
+    {
+        const int32_t d = (int32_t)a[0] - (int32_t)b[0];
+        out[0] = (uint32_t)(d + (d < 0 ? base : 0));
+    }
+    for (int i = 1; i < n; i++) {
+        const int32_t d = (int32_t)a[i] - (int32_t)b[i], below = (int32_t)a[i - 1] - (int32_t)b[i - 1];
+        const int32_t t = d + (d < 0 ? base : 0) - (below < 0 ? 1 : 0);
+        passed_on |= (t < 0 ? 1 : 0);
+        out[i] = (uint32_t)t;
+    }
+    if (passed_on == 0) return a[n - 1] < b[n - 1] ? 1 : 0;
+    int32_t borrow = 0;
+    for (int i = 0; i < n; i++) {
+        const int32_t t = (int32_t)a[i] - (int32_t)b[i] - borrow;
+        borrow = t < 0 ? 1 : 0;
+        out[i] = (uint32_t)(t + (borrow ? base : 0));
+    }
+    return (uint32_t)borrow;
+}
+
 // p = x f exactly (p may be x); f < 10^11, so that x_i f + carry < 10^19
 // fits 64 bits. Returns p's length, at most lx + 2.
 inline int limbs_multiply_small(const uint32_t *x, int lx, uint64_t f, uint32_t *p) {

@@ -656,3 +656,51 @@ TEST(LimbKernels, ColumnCarriesMatchOneRun) {
         }
     }
 }
+
+// Sums and differences of two limb runs against the carrying loop, for every
+// length up to a full register, with limbs that make carries and borrows pass
+// on through whole runs (a sum of base - 1 above a carry, equal limbs above a
+// borrow) as well as random ones.
+TEST(LimbKernels, AddAndSubtractMatchTheCarryingLoop) {
+    std::mt19937_64 rng(89);
+    const uint32_t edge[] = {0, 1, limb_base - 2, limb_base - 1};
+    for (int n = 0; n <= max_limbs; n++) {
+        for (int shape = 0; shape < 4; shape++) {
+            std::vector<uint32_t> a((size_t)n + 1), b((size_t)n + 1);
+            for (int i = 0; i < n; i++) {
+                switch (shape) {
+                case 0:
+                    a[(size_t)i] = (uint32_t)(rng() % limb_base), b[(size_t)i] = (uint32_t)(rng() % limb_base);
+                    break;
+                case 1: a[(size_t)i] = edge[rng() % 4], b[(size_t)i] = edge[rng() % 4]; break;
+                case 2:  // a + b = base - 1 and a - b = 0 above the bottom limb
+                    a[(size_t)i] = (uint32_t)(rng() % limb_base);
+                    b[(size_t)i] = i == 0 ? limb_base - 1 : limb_base - 1 - a[(size_t)i];
+                    if (i > 0 && rng() % 2) b[(size_t)i] = a[(size_t)i];
+                    break;
+                default: a[(size_t)i] = i == 0 ? 0 : limb_base - 1, b[(size_t)i] = i == 0 ? 1 : 0; break;
+                }
+            }
+            std::vector<uint32_t> want((size_t)n + 1), got((size_t)n + 1);
+            uint32_t carry = 0;
+            for (int i = 0; i < n; i++) {
+                const uint32_t t = a[(size_t)i] + b[(size_t)i] + carry;
+                carry = t >= limb_base;
+                want[(size_t)i] = carry ? t - limb_base : t;
+            }
+            ASSERT_EQ(limbs_add(a.data(), b.data(), n, got.data()), carry) << "sum, length " << n << " shape " << shape;
+            for (int i = 0; i < n; i++)
+                ASSERT_EQ(got[(size_t)i], want[(size_t)i]) << "sum, length " << n << " limb " << i;
+            int64_t borrow = 0;
+            for (int i = 0; i < n; i++) {
+                const int64_t t = (int64_t)a[(size_t)i] - b[(size_t)i] - borrow;
+                borrow = t < 0;
+                want[(size_t)i] = (uint32_t)(borrow ? t + limb_base : t);
+            }
+            ASSERT_EQ(limbs_subtract(a.data(), b.data(), n, got.data()), (uint32_t)borrow)
+                << "difference, length " << n << " shape " << shape;
+            for (int i = 0; i < n; i++)
+                ASSERT_EQ(got[(size_t)i], want[(size_t)i]) << "difference, length " << n << " limb " << i;
+        }
+    }
+}
