@@ -21,6 +21,21 @@ uint64_t root_of_small(Wide n) {
     return s;
 }
 
+// The columns of x^2 from k0 up, carried to limbs: p[k0 .. 2 lx) (the limbs
+// below k0 zero) is the integer H of the products x_i x_j with i + j >= k0.
+// A column holds at most lx products below 10^16, under 2^64.
+constexpr int short_square_columns = 8;
+void leading_square(const uint32_t *x, int lx, int k0, uint32_t *p) {
+    assert(k0 >= 0 && k0 < 2 * lx);
+    uint64_t acc[2 * max_limbs];
+    std::memset(acc + k0, 0, (size_t)(2 * lx - k0) * sizeof acc[0]);
+    for (int i = 0; i < lx; i++)
+        for (int j = std::max(0, k0 - i); j < lx; j++) acc[i + j] += (uint64_t)x[i] * x[j];
+    std::memset(p, 0, (size_t)k0 * sizeof p[0]);
+    [[maybe_unused]] const uint64_t carry = limbs_carry_columns(acc + k0, 2 * lx - k0, p + k0);
+    assert(carry == 0);
+}
+
 }  // namespace
 
 // The root grows from the top limbs down. Let N be the integer of the top 2k
@@ -40,7 +55,8 @@ uint64_t root_of_small(Wide n) {
 // r' + 2 s' - 1 and s' - 1. The root thus grows by up to k - 1 limbs a step
 // (... -> 35 -> 69 -> 136 limbs), each step one division of about k + m by
 // k limbs and one square of m limbs.
-LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr) {
+LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, uint32_t *r, int *lr,
+                               int *unknown_below) {
     assert(la >= 1 && la <= 2 * max_limbs && a[la - 1] != 0);
     const int L = (la + 1) / 2;  // limbs of the root
     uint32_t A[2 * max_limbs + 2];
@@ -51,6 +67,7 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
     std::memset(S, 0, 4 * sizeof S[0]);
     std::memset(R, 0, 4 * sizeof R[0]);
     int k, sl, rl;
+    if (unknown_below != nullptr) *unknown_below = 0;
     if (L == 1) {
         const uint64_t n = (uint64_t)A[1] * limb_base + A[0];
         const uint64_t root = root_of_small(n);
@@ -116,11 +133,36 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
         std::memcpy(Rn + m, D, (size_t)lu * sizeof Rn[0]);
         uint32_t Q2[buffer_limbs];
         int lq2 = 0;
-        if (lq > 0) {
+        bool decided = false, negative = false;
+        if (steps == 0 && unknown_below != nullptr && lq >= 16) {
+            // The last step, and the caller can do with a remainder known
+            // only in its leading limbs. H, the columns of q^2 from k0 up,
+            // stands for q^2 = H + L with 0 <= L < lq base^(k0+1) <=
+            // base^(k0+2) (each of the columns below k0 holds at most lq
+            // products below base^2, and they add up to less than lq base^2
+            // base^(k0-1) base / (base - 1)). Rn < H makes r' negative for
+            // certain, Rn - H >= base^(k0+2) not negative; otherwise the
+            // whole square decides. The remainder left is then Rn - H (after
+            // the correction, if any), L above the true one.
+            const int k0 = 2 * lq - short_square_columns;
+            leading_square(Q, lq, k0, Q2);
+            lq2 = limbs_trimmed(Q2, 2 * lq);
+            if (limbs_compare(Rn, room, Q2, lq2) < 0) {
+                decided = negative = true;
+            } else {
+                std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
+                const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
+                if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
+                decided = limbs_trimmed(R, room) > k0 + 2;
+            }
+            if (decided) *unknown_below = k0 + 2;
+        }
+        if (!decided && lq > 0) {
             limbs_square(Q, lq, Q2);
             lq2 = limbs_trimmed(Q2, 2 * lq);
         }
-        if (limbs_compare(Rn, room, Q2, lq2) < 0) {
+        if (!decided) negative = limbs_compare(Rn, room, Q2, lq2) < 0;
+        if (negative) {
             // s' is one above the root.
             (void)limbs_add_in_place(Rn, room, Sn, lsn);
             (void)limbs_add_in_place(Rn, room, Sn, lsn);
@@ -129,10 +171,12 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
             limbs_subtract_in_place(Sn, lsn, &one, 1);
             lsn = limbs_trimmed(Sn, lsn);
         }
-        // r' = Rn - q^2 (no longer negative), into R.
-        const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
-        std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
-        if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
+        // r' = Rn - q^2 (no longer negative), into R, unless already there.
+        if (!(decided && !negative)) {
+            const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
+            std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
+            if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
+        }
         std::memcpy(S, Sn, (size_t)lsn * sizeof S[0]);
         sl = lsn;
         rl = limbs_trimmed(R, room);

@@ -261,8 +261,8 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     int la = limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, a);
     while (la > 0 && a[la - 1] == 0) la--;
     if (la == 0) return false;
-    int lc = 0, lr = 0;
-    limbs_sqrt_rem(a, la, c, &lc, r, &lr);
+    int lc = 0, lr = 0, unknown = 0;
+    limbs_sqrt_rem(a, la, c, &lc, r, &lr, &unknown);
     if (limbs_digit_count(c, lc) != n) return false;
     limbs_to_digits(c, lc, root.g, n);
     int32_t lead = 0;
@@ -273,11 +273,13 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     // g = c - d, d = c mod 5 in the upper band; X - g^2 = r + d (2 c - d).
     const int d = upper ? root.g[n - 1] % 5 : 0;
     const int w = lc + 2;
-    uint32_t rest[max_limbs + 4] = {}, g[max_limbs + 4] = {};
+    uint32_t rest[max_limbs + 4], g[max_limbs + 4];
     std::memcpy(rest, r, (size_t)lr * sizeof r[0]);
+    std::memset(rest + lr, 0, (size_t)(w - lr) * sizeof r[0]);
     std::memcpy(g, c, (size_t)lc * sizeof c[0]);
+    g[lc] = g[lc + 1] = 0;
     if (d > 0) {
-        uint32_t twice[max_limbs + 4] = {};
+        uint32_t twice[max_limbs + 4];
         const int lt = limbs_multiply_small(c, lc, (uint64_t)(2 * d), twice);  // 2 d c
         (void)limbs_add_in_place(rest, w, twice, lt);
         const uint32_t dd = (uint32_t)(d * d), dv = (uint32_t)d;
@@ -285,12 +287,17 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
         limbs_subtract_in_place(g, w, &dv, 1);
         root.g[n - 1] = (int16_t)(root.g[n - 1] - d);
     }
+    // f = floor(rest / g); false when it reaches the limit, where the last
+    // two iterates alternate. When r is known in its leading limbs only, the
+    // true rest is this one less some d < base^unknown, and what is left
+    // after f times g, at least base^unknown, shows f to be its f too.
     const int limit = upper ? 10 : 2;
     int f = 0;
     while (limbs_compare(rest, w, g, w) >= 0) {
-        if (++f >= limit) return false;  // the last two iterates alternate
+        if (++f >= limit) return false;
         limbs_subtract_in_place(rest, w, g, w);
     }
+    if (unknown > 0 && limbs_trimmed(rest, w) <= unknown) return false;
     // 2 g + f, position by position; in the upper band the leading carry is
     // the sum's first digit and the last digit is cut.
     const int16_t *__restrict gd = root.g;

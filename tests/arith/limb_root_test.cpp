@@ -2,7 +2,9 @@
 // a = s^2 + r with 0 <= r <= 2 s, which pins s to floor(sqrt(a)); checked
 // with the exact product kernel over every length up to the longest
 // argument and shapes that stress the correction step: squares, squares
-// less one (r = 2 s), a top limb of 1, runs of the largest limb.
+// less one (r = 2 s), a top limb of 1, runs of the largest limb. The same
+// arguments with the remainder asked for in its leading limbs only: the same
+// root, and a remainder above the true one by less than the bound it gives.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +17,8 @@
 namespace {
 
 using Limbs = std::vector<uint32_t>;
+
+int leading_remainders = 0, exact_remainders = 0;  // how the remainder came, asked for its leading limbs
 
 Limbs trimmed(Limbs x) {
     while (!x.empty() && x.back() == 0) x.pop_back();
@@ -70,6 +74,20 @@ void check_root(const Limbs &a, const char *shape) {
     ASSERT_EQ(trimmed(r), r) << shape;
     EXPECT_EQ(sum(product(s, s), r), a) << shape << ", " << a.size() << " limbs: a = s^2 + r fails";
     EXPECT_TRUE(less_or_equal(r, sum(s, s))) << shape << ", " << a.size() << " limbs: r > 2 s";
+
+    Limbs s2(s.size() + 2), r2(r.size() + 2);
+    int ls2 = 0, lr2 = 0, unknown = -1;
+    limbs_sqrt_rem(a.data(), (int)a.size(), s2.data(), &ls2, r2.data(), &lr2, &unknown);
+    s2.resize((size_t)ls2);
+    r2.resize((size_t)lr2);
+    EXPECT_EQ(s2, s) << shape << ", " << a.size() << " limbs: the root with the leading remainder";
+    ASSERT_GE(unknown, 0) << shape;
+    Limbs spread((size_t)unknown + 1, 0);
+    spread.back() = 1;  // base^unknown
+    EXPECT_TRUE(less_or_equal(r, r2)) << shape << ", " << a.size() << " limbs: leading remainder below the true one";
+    EXPECT_FALSE(less_or_equal(sum(r, spread), r2))
+        << shape << ", " << a.size() << " limbs: leading remainder past its bound " << unknown;
+    (unknown > 0 ? leading_remainders : exact_remainders)++;
 }
 
 TEST(LimbRoot, RootAndRemainderPinTheIntegerRoot) {
@@ -100,6 +118,11 @@ TEST(LimbRoot, RootAndRemainderPinTheIntegerRoot) {
     for (uint32_t small : {1u, 2u, 3u, 4u, 8u, 9u, 15u, 16u, 99999999u}) check_root(Limbs{small}, "one limb");
     check_root(Limbs{0, 1}, "10^8");
     check_root(Limbs{99999999, 99999999, 99999999, 99999999, 1}, "10^32 + a bit");
+    // Both ways of the last step were taken: the leading columns of the
+    // square alone, and the whole square where they left the sign open (the
+    // squares, whose remainder is zero).
+    EXPECT_GT(leading_remainders, 300);
+    EXPECT_GT(exact_remainders, 300);
 }
 
 }  // namespace
