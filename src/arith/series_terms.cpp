@@ -287,7 +287,7 @@ void series_term_copy(const SeriesTerm &from, SeriesTerm *to) {
 // toward zero of a magnitude is what the work registers' addition and
 // subtraction give when the term lies work_digits decades or fewer below
 // the sum; further below, they keep the sum as it is.
-int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *term_exponent) {
+LIMB_SWEEP int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *term_exponent) {
     if (series_undecided_after >= 0 && series_undecided_after-- == 0) return 0;
     const uint64_t e = t.error;
     if (e >= largest_error || t.n == 0) return 0;
@@ -299,31 +299,25 @@ int series_sum_add(SeriesSum *s, const SeriesTerm &t, bool subtract, int32_t *te
     if (gap > work_digits) return 1;  // below the sum's reach: kept as it is
     uint32_t *v = s->limbs;
     int n = s->n;
+    // Over the term's limbs in one pass that does not wait (into a copy),
+    // then the carry or borrow on through the sum's higher limbs.
+    uint32_t below[max_limbs + 4];
+    int at = t.n;
     if (subtract) {
-        int64_t borrow = 0;
-        int k = 0;
-        for (; k < t.n; k++) {
-            int64_t d = (int64_t)v[k] - t.limbs[k] - borrow;
-            borrow = d < 0;
-            v[k] = (uint32_t)(d + (borrow ? limb_base : 0));
-        }
-        for (; borrow && k < n; k++) {
-            borrow = v[k] == 0;
-            v[k] = borrow ? limb_base - 1 : v[k] - 1;
+        uint32_t borrow = limbs_subtract(v, t.limbs, t.n, below);
+        std::memcpy(v, below, (size_t)t.n * sizeof v[0]);
+        for (; borrow && at < n; at++) {
+            borrow = v[at] == 0;
+            v[at] = borrow ? limb_base - 1 : v[at] - 1;
         }
         if (borrow) return 0;
         n = limbs_trimmed(v, n);
     } else {
-        uint32_t carry = 0;
-        int k = 0;
-        for (; k < t.n; k++) {
-            uint32_t d = v[k] + t.limbs[k] + carry;
-            carry = d >= limb_base;
-            v[k] = carry ? d - limb_base : d;
-        }
-        for (; carry && k < n; k++) {
-            carry = v[k] == limb_base - 1;
-            v[k] = carry ? 0 : v[k] + 1;
+        uint32_t carry = limbs_add(v, t.limbs, t.n, below);
+        std::memcpy(v, below, (size_t)t.n * sizeof v[0]);
+        for (; carry && at < n; at++) {
+            carry = v[at] == limb_base - 1;
+            v[at] = carry ? 0 : v[at] + 1;
         }
         if (carry) v[n++] = 1;
     }
