@@ -289,8 +289,9 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     }
     // f = floor(rest / g); false when it reaches the limit, where the last
     // two iterates alternate. When r is known in its leading limbs only, the
-    // true rest is this one less some d < base^unknown, and what is left
-    // after f times g, at least base^unknown, shows f to be its f too.
+    // true rest is this one less something below base^unknown, so f is its
+    // f too when what is left after f times g is at least base^unknown;
+    // otherwise the iteration decides.
     const int limit = upper ? 10 : 2;
     int f = 0;
     while (limbs_compare(rest, w, g, w) >= 0) {
