@@ -7,8 +7,7 @@
 volatile sig_atomic_t interrupt_requested = 0;
 static bool interrupt_reported = false;
 
-int interrupted() {
-    progress_tick();  // every multiplication and division passes here
+int interrupted_checked() {
     if (interrupt_budget >= 0 && interrupt_budget-- == 0) interrupt_requested = 1;
     if (interrupt_work_budget >= 0) {
         interrupt_work_budget -= (int64_t)work_digits * work_digits;

@@ -8,12 +8,23 @@
 #include <csignal>
 #include <cstdint>
 
+#include "platform/progress.h"
 #include "platform/test_hooks.h"
 
 extern volatile sig_atomic_t interrupt_requested;
 
+// The whole check behind `interrupted`: the test budgets, the request, the
+// message.
+[[nodiscard]] int interrupted_checked();
+
 // 1 when the command must stop (the message is printed on the first call).
-[[nodiscard]] int interrupted();
+// Every multiplication and division passes here, so the common case (no
+// budget set, no request) is answered inline.
+[[nodiscard]] inline int interrupted() {
+    progress_tick();
+    if (interrupt_budget < 0 && interrupt_work_budget < 0 && !interrupt_requested) return 0;
+    return interrupted_checked();
+}
 
 // Forgets a request after the command that saw it has ended; 1 when there was one.
 int interrupt_clear();
