@@ -133,6 +133,11 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
         std::memcpy(Rn + m, D, (size_t)lu * sizeof Rn[0]);
         uint32_t Q2[buffer_limbs];
         int lq2 = 0;
+        auto difference = [&]() {  // R = Rn - Q2, for Rn >= Q2
+            const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
+            std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
+            if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
+        };
         bool decided = false, negative = false;
         if (steps == 0 && unknown_below != nullptr && lq >= 16) {
             // The last step, and the caller can do with a remainder known
@@ -147,21 +152,18 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
             const int k0 = 2 * lq - short_square_columns;
             leading_square(Q, lq, k0, Q2);
             lq2 = limbs_trimmed(Q2, 2 * lq);
-            if (limbs_compare(Rn, room, Q2, lq2) < 0) {
-                decided = negative = true;
-            } else {
-                std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
-                const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
-                if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
-                decided = limbs_trimmed(R, room) > k0 + 2;
-            }
+            negative = limbs_compare(Rn, room, Q2, lq2) < 0;
+            if (!negative) difference();
+            decided = negative || limbs_trimmed(R, room) > k0 + 2;
             if (decided) *unknown_below = k0 + 2;
         }
-        if (!decided && lq > 0) {
-            limbs_square(Q, lq, Q2);
-            lq2 = limbs_trimmed(Q2, 2 * lq);
+        if (!decided) {
+            if (lq > 0) {
+                limbs_square(Q, lq, Q2);
+                lq2 = limbs_trimmed(Q2, 2 * lq);
+            }
+            negative = limbs_compare(Rn, room, Q2, lq2) < 0;
         }
-        if (!decided) negative = limbs_compare(Rn, room, Q2, lq2) < 0;
         if (negative) {
             // s' is one above the root.
             (void)limbs_add_in_place(Rn, room, Sn, lsn);
@@ -172,11 +174,7 @@ LIMB_SWEEP void limbs_sqrt_rem(const uint32_t *a, int la, uint32_t *s, int *ls, 
             lsn = limbs_trimmed(Sn, lsn);
         }
         // r' = Rn - q^2 (no longer negative), into R, unless already there.
-        if (!(decided && !negative)) {
-            const uint32_t borrow = limbs_subtract(Rn, Q2, lq2, R);
-            std::memcpy(R + lq2, Rn + lq2, (size_t)(room - lq2) * sizeof R[0]);
-            if (borrow) limbs_subtract_in_place(R + lq2, room - lq2, &borrow, 1);
-        }
+        if (negative || !decided) difference();
         std::memcpy(S, Sn, (size_t)lsn * sizeof S[0]);
         sl = lsn;
         rl = limbs_trimmed(R, room);

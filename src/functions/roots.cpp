@@ -258,8 +258,7 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     const int64_t zeros = (int64_t)x.exponent - x.count - 2 * ((int64_t)W2.exponent - n);
     if (zeros < 0 || x.count + zeros > 2 * n) return false;
     uint32_t a[2 * max_limbs + 1], c[limb_root_length(2 * max_limbs)], r[limb_root_length(2 * max_limbs)];
-    int la = limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, a);
-    while (la > 0 && a[la - 1] == 0) la--;
+    const int la = limbs_trimmed(a, limbs_from_padded_digits(x.digits, x.count, x.count + (int)zeros, a));
     if (la == 0) return false;
     int lc = 0, lr = 0, unknown = 0;
     limbs_sqrt_rem(a, la, c, &lc, r, &lr, &unknown);
