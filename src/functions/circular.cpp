@@ -11,10 +11,12 @@
 #include "arith/working_length.h"
 #include "functions/constants.h"
 #include "functions/formula.h"
+#include "functions/roots.h"
 #include "functions/saved_block.h"
 #include "functions/trig_trace.h"
 #include "platform/interrupt.h"
 #include "platform/messages.h"
+#include "platform/test_hooks.h"
 
 // The sine and cosine reduce x = r + q pi/2 with |r| < 0.7854 and sum the
 // Taylor series of r.
@@ -279,18 +281,97 @@ struct PairedSeries {
     return 1;
 }
 
+// Units of the last working digit by which tan x from the sine series
+// alone may lie from the quotient of both series (tan_from_sine).
+int64_t one_series_margin() { return 1000 * (int64_t)work_digits; }
+
+// Whether W2 (the quotient), cut to the precision, is every quotient
+// within one_series_margin units of its last working digit of it, cut
+// alike: the digits below the precision leave that many units to either
+// side before they would carry into the kept digits or borrow from them.
+bool cut_settled(const WorkRegister &w) {
+    const int g = work_digits - precision;
+    if (g < 1 || g > 18 || w.count <= 0) return false;
+    int64_t below = 0, room = 1;
+    for (int j = precision; j < work_digits; j++) {
+        below = below * 10 + (j < w.count ? w.digits[j] : 0);
+        room *= 10;
+    }
+    const int64_t m = one_series_margin();
+    return below >= m && below + m + 1 <= room;
+}
+
+// r in W0 and r^2 in A: W2 = tan x from the sine series alone, 1 when its
+// cut to the precision is certain to be that of the quotient of both
+// series, 2 when it is not (W2 and the work registers then hold nothing
+// to read), 0 after a message.
+//
+// tan x is S / C for an even q and -C / S for an odd one, S and C the sums
+// of the sine and cosine series of r. Here C' = sqrt(1 - S^2) stands in for
+// C. Both quotients are truncated, so a number stored from either keeps
+// the leading `precision` digits of the exact quotient, and those agree
+// when the exact quotients lie close enough:
+//  - Each series adds at most work_digits terms (its n-th term is below
+//    0.617^n / (2n)! of its first, work_digits decades below the sum long
+//    before that), each addition cut to the working length: an error below
+//    a unit of the sum's last working digit, at most 10^(1 - work_digits)
+//    for partial sums within |r| < 0.7854 and the cosine's 1. The terms
+//    carry the cut of r^2 and of their own products and quotients, three
+//    units relative a step, on terms that fall by 0.103 (sine) and 0.31
+//    (cosine) a step: together below another 1.1 x 10^(1 - work_digits);
+//    the terms left out are smaller than the last one, below a unit. So |S - sin r| and
+//    |C - cos r| are each below (work_digits + 3) 10^(1 - work_digits).
+//  - sqrt(1 - s^2) moves by at most 1.01 times a change of s for
+//    |s| < 0.7072, so sqrt(1 - S^2) lies within 1.01 (work_digits + 3)
+//    10^(1 - work_digits) of cos r; S^2, 1 - S^2 and the root (above 0.7)
+//    are cut at a unit each and the root errs by under ten more, twelve
+//    units of 10^-work_digits in all.
+//  - So |C' - C| < (20.2 work_digits + 73) 10^-work_digits, and with C and
+//    C' above 0.7 the two exact quotients differ by a fraction below
+//    (29 work_digits + 105) 10^-work_digits of the one from C': below that
+//    many units of its last working digit.
+// one_series_margin is 1000 work_digits units, well over that bound, and
+// cut_settled asks for that much room below the precision; elsewhere (a
+// chance of about 2 x 10^-6 work_digits) the two series decide.
+[[nodiscard]] int tan_from_sine(const SavedNumber &a, SavedNumber &t, SavedNumber &s, uint32_t q) {
+    if (!sum_sin_cos_series(a, t, 1)) return 0;  // W2 = S
+    if (W2.count == 0) return 2;
+    work_save(2, &s);
+    if (!product(s, s)) return 0;
+    if (!difference(integer(1), w2())) return 0;
+    if (!apply(work_sqrt, w2())) return 0;  // C'
+    if (!((q & 1u) ? quotient(w2(), s) : quotient(s, w2()))) return 0;
+    if (!cut_settled(W2)) return 2;
+    if (q & 1u) negated();
+    return 1;
+}
+
 // x in W0 (non-zero, |x| < 10^9): W2 = tan x = sin x / cos x, each of
-// the two as work_sin_cos gives it. Both reduce x alike and sum one sine
-// and one cosine series of the same r: here one reduction and one r^2
-// serve both series, summed side by side, and the result is read as
-// sin(r + k pi/2) for k = q (sin x) and k = q + 1 (cos x): sin r, cos r,
-// -sin r, -cos r for k modulo 4. The quotient reads only sin x and cos x.
+// the two as work_sin_cos gives it, cut to the precision (the digits
+// below it may differ where the sine series alone decides it). Both reduce
+// x alike and sum one sine and one cosine series of the same r: here one
+// reduction and one r^2 serve both. The sine series with sqrt(1 - S^2)
+// for the cosine gives the result where that is certain (tan_from_sine);
+// otherwise the two series are summed side by side, and the result is
+// read as sin(r + k pi/2) for k = q (sin x) and k = q + 1 (cos x): sin r,
+// cos r, -sin r, -cos r for k modulo 4. The quotient reads only sin x and
+// cos x.
 [[nodiscard]] int tan_reduced(SavedBlock &block) {
     SavedNumber &a = block[0], &sin_x = block[7];
     int32_t q = 0;
     if (!reduce_quarter_turns(a, &q)) return 0;
     if (!product(w0(), w0())) return 0;  // r^2
     work_save(2, &a);
+    trig_trace.tan_one_series = false;
+    if (!tan_one_series_off) {
+        work_save(0, &block[8]);
+        const int one = tan_from_sine(a, block[1], block[9], (uint32_t)q);
+        if (one != 2) {
+            trig_trace.tan_one_series = one == 1;
+            return one;
+        }
+        work_restore(&block[8], 0);
+    }
     PairedSeries sine{&block[1], &block[2], &block[3], 1, true, PairedSeries::State::plain};
     PairedSeries cosine{&block[4], &block[5], &block[6], 0, true, PairedSeries::State::plain};
     work_save(0, sine.t);  // the first term r
@@ -324,7 +405,7 @@ int work_sin_cos(int selector) {
 int work_tan() {
     if (W0.count == 0) return zero_result();
     SavedBlock block;
-    if (!block.allocate(8)) return 0;
+    if (!block.allocate(10)) return 0;
     if (W0.exponent > 9) return fail(msg_overflow);
     return tan_reduced(block);
 }

@@ -9,5 +9,6 @@ struct TrigTrace {
     int fine_steps;         // its steps of one quarter turn
     bool coarse;            // whether it divided by pi/2 first (|x| >= 10)
     int32_t thousandths;    // off of the last angle_from_sin_cos
+    bool tan_one_series;    // whether the last work_tan took its result from the sine series alone
 };
 extern TrigTrace trig_trace;

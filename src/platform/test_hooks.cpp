@@ -8,3 +8,4 @@ bool series_plain_only = false;
 int series_undecided_after = -1;
 int sqrt_plain_steps = 0;
 int sqrt_integer_root_off = 0;
+int tan_one_series_off = 0;

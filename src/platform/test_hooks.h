@@ -43,3 +43,7 @@ extern int sqrt_plain_steps;
 // from the square of the iterate) even where the integer square root would
 // give the root at once; 0 (the default) otherwise.
 extern int sqrt_integer_root_off;
+
+// 1: the tangent sums both its series (sine and cosine) every time, even
+// where the sine series alone gives its result; 0 (the default) otherwise.
+extern int tan_one_series_off;

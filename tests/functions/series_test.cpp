@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "arith/add_subtract.h"
 #include "arith/number.h"
 #include "arith/precision.h"
 #include "arith/series_terms.h"
@@ -19,6 +21,7 @@
 #include "functions/inverse_circular.h"
 #include "functions/logarithm.h"
 #include "functions/power.h"
+#include "functions/trig_trace.h"
 #include "platform/test_hooks.h"
 #include "support/number_forms.h"
 #include "support/scoped_settings.h"
@@ -279,6 +282,7 @@ TEST(SeriesFixedPoint, TangentSeriesFallBackOneByOne) {
     PrecisionGuard guard;
     const SeriesFunction tangent{"tan", work_tan};
     const SeriesTrace before = series_trace;
+    ScopedValue both(tan_one_series_off, 1);
     for (int p : {19, 40, 120, 500, 1075}) {
         set_precision((int16_t)p);
         for (const Argument &x : arguments(p, random)) {
@@ -294,4 +298,100 @@ TEST(SeriesFixedPoint, TangentSeriesFallBackOneByOne) {
         }
     }
     EXPECT_GT(series_trace.fallbacks, before.fallbacks);
+}
+
+namespace {
+
+// TAN as a store keeps it (W2 cut to the precision), with the message if
+// any, from the sine series alone where it decides or from both series.
+struct TangentRun {
+    std::string stored;
+    bool one_series;
+    WorkRegister w2;
+};
+
+TangentRun tangent_of(const WorkRegister &x, bool both) {
+    ScopedValue forced(tan_one_series_off, both ? 1 : 0);
+    W0 = x;
+    CapturedOutput quiet;
+    const int ok = work_tan();
+    return {std::to_string(ok) + " " + stored_form(2) + quiet.text, trig_trace.tan_one_series, W2};
+}
+
+// |a - b| in units of the last working digit of a.
+double units_apart(const WorkRegister &a, const WorkRegister &b) {
+    W1 = a;
+    W0 = b;
+    if (!work_subtract()) return 1e300;
+    if (W2.count == 0) return 0;
+    double lead = 0;
+    for (int j = 0; j < 17 && j < W2.count; j++) lead = lead * 10 + W2.digits[j];
+    const int used = W2.count < 17 ? W2.count : 17;
+    return lead * std::pow(10.0, (double)(W2.exponent - used - a.exponent + work_digits));
+}
+
+}  // namespace
+
+// The tangent from the sine series alone, with sqrt(1 - S^2) for the
+// cosine sum, is stored exactly as the quotient of both series is: a seeded
+// random table at many precisions (every kind of reduced angle, both
+// quarter-turn parities, coarse reductions). Where it decides, the two
+// quotients lie within the bound its proof gives, (29 work_digits + 105)
+// units of the last working digit and one more for the cut, far inside the
+// margin it keeps.
+TEST(TangentOneSeries, StoredLikeBothSeriesOverARandomTable) {
+    std::mt19937_64 random(122426);
+    PrecisionGuard guard;
+    int one = 0, cases = 0;
+    double widest = 0;
+    std::vector<int> p_list = precisions(random);
+    for (int p : {5, 6, 7, 9, 12, 27, 40}) p_list.push_back(p);
+    for (int p : p_list) {
+        set_precision((int16_t)p);
+        std::vector<Argument> xs = arguments(p, random);
+        for (int k = 0; k < 40; k++) {
+            const int length = 1 + (int)(random() % (size_t)(p + 9));
+            xs.push_back({continued(std::string(1, (char)('1' + random() % 9)), length, random),
+                          (int32_t)(random() % 13) - 3, random() % 2 ? sign_minus : sign_plus});
+        }
+        for (const Argument &a : xs) {
+            const WorkRegister x = make_register(a.digits, a.exponent, a.sign);
+            const TangentRun fast = tangent_of(x, false), both = tangent_of(x, true);
+            ASSERT_EQ(fast.stored, both.stored) << text(a) << " at precision " << p;
+            cases++;
+            if (!fast.one_series) continue;
+            one++;
+            const double gap = units_apart(fast.w2, both.w2);
+            widest = std::max(widest, gap / work_digits);
+            ASSERT_LE(gap, 29.0 * work_digits + 106) << text(a) << " at precision " << p;
+        }
+    }
+    EXPECT_GT(one, cases * 9 / 10) << "the sine series alone decided " << one << " of " << cases;
+    RecordProperty("widest_gap_per_working_digit", std::to_string(widest));
+}
+
+// Where the quotient's digits below the precision lie near a carry into the
+// kept ones (tan of arctangents of short numbers: 0.4999... or 0.5000...),
+// the sine series alone cannot tell the cut, and both series decide.
+TEST(TangentOneSeries, QuotientsNearTheCutGoToBothSeries) {
+    PrecisionGuard guard;
+    int fallbacks = 0, cases = 0;
+    for (int p : {3, 4, 8, 18, 50, 300, 1075}) {
+        set_precision((int16_t)p);
+        for (const char *y : {"5", "2", "3", "25", "15", "4", "75", "1"}) {
+            for (int32_t e : {0, 1}) {
+                for (int16_t sign : {sign_plus, sign_minus}) {
+                    set_register(0, y, e, sign);
+                    CapturedOutput quiet;
+                    ASSERT_EQ(work_atan(), 1);
+                    const WorkRegister x = W2;
+                    const TangentRun fast = tangent_of(x, false), both = tangent_of(x, true);
+                    ASSERT_EQ(fast.stored, both.stored) << "tan atan " << y << "e" << e << " at precision " << p;
+                    cases++;
+                    fallbacks += !fast.one_series;
+                }
+            }
+        }
+    }
+    EXPECT_GT(fallbacks, cases * 3 / 4) << fallbacks << " of " << cases;
 }

@@ -47,6 +47,7 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         EXPECT_EQ(series_undecided_after, -1) << "series_undecided_after left set by the test";
         EXPECT_EQ(sqrt_plain_steps, 0) << "sqrt_plain_steps left set by the test";
         EXPECT_EQ(sqrt_integer_root_off, 0) << "sqrt_integer_root_off left set by the test";
+        EXPECT_EQ(tan_one_series_off, 0) << "tan_one_series_off left set by the test";
         if (CapturedOutput::active()) {
             innermost = nullptr;
             console_capture(nullptr);
@@ -59,6 +60,7 @@ class SettingsLeftBehind : public ::testing::EmptyTestEventListener {
         series_undecided_after = -1;
         sqrt_plain_steps = 0;
         sqrt_integer_root_off = 0;
+        tan_one_series_off = 0;
     }
 };
 
