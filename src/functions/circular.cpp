@@ -285,10 +285,10 @@ struct PairedSeries {
 // alone may lie from the quotient of both series (tan_from_sine).
 int64_t one_series_margin() { return 1000 * (int64_t)work_digits; }
 
-// Whether W2 (the quotient), cut to the precision, is every quotient
-// within one_series_margin units of its last working digit of it, cut
-// alike: the digits below the precision leave that many units to either
-// side before they would carry into the kept digits or borrow from them.
+// Whether every number within one_series_margin units of w's last working
+// digit of it (and one more above, for w's own cut) cuts to the precision
+// as w does: the digits of w below the precision leave that many units on
+// either side before a carry into the kept digits or a borrow from them.
 bool cut_settled(const WorkRegister &w) {
     const int g = work_digits - precision;
     if (g < 1 || g > 18 || w.count <= 0) return false;
@@ -319,13 +319,14 @@ bool cut_settled(const WorkRegister &w) {
 //    carry the cut of r^2 and of their own products and quotients, three
 //    units relative a step, on terms that fall by 0.103 (sine) and 0.31
 //    (cosine) a step: together below another 1.1 x 10^(1 - work_digits);
-//    the terms left out are smaller than the last one, below a unit. So |S - sin r| and
-//    |C - cos r| are each below (work_digits + 3) 10^(1 - work_digits).
+//    the terms left out are smaller than the last one, below a unit. So
+//    |S - sin r| and |C - cos r| are each below (work_digits + 3)
+//    10^(1 - work_digits).
 //  - sqrt(1 - s^2) moves by at most 1.01 times a change of s for
 //    |s| < 0.7072, so sqrt(1 - S^2) lies within 1.01 (work_digits + 3)
-//    10^(1 - work_digits) of cos r; S^2, 1 - S^2 and the root (above 0.7)
-//    are cut at a unit each and the root errs by under ten more, twelve
-//    units of 10^-work_digits in all.
+//    10^(1 - work_digits) of cos r; S^2 and 1 - S^2 are cut at a unit
+//    each and the root (above 0.7) lies within ten units of the true one,
+//    twelve units of 10^-work_digits in all.
 //  - So |C' - C| < (20.2 work_digits + 73) 10^-work_digits, and with C and
 //    C' above 0.7 the two exact quotients differ by a fraction below
 //    (29 work_digits + 105) 10^-work_digits of the one from C': below that
