@@ -34,8 +34,11 @@ struct RecordCopies {
         size_t grow = index.size() == index.capacity() ? std::max<size_t>(index.capacity(), 16) * sizeof(int32_t) : 0;
         return chunk + grow;
     }
+    // A chunk is not zeroed: every copy in it is written before it is read.
+    // (Zeroing the 69 KB of a new chunk, on the first change of every line,
+    // pushed the calculation's own data out of the first-level cache.)
     void push(int32_t k, const uint8_t *bytes) {
-        if (size() % per_chunk == 0) chunks.push_back(std::make_unique<uint8_t[]>(chunk_bytes()));
+        if (size() % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_bytes()));
         index.push_back(k);
         std::memcpy(at(size() - 1), bytes, record_size);
     }
