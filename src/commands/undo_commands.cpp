@@ -15,6 +15,52 @@
 
 namespace {
 
+// Chunks that copies are done with, a few of them kept for the next copies:
+// a new chunk is cleared so that all of it is in memory from the start, as
+// the undo bound counts it, and clearing 69 KB on the first change of every
+// line cost more than the line's own work at short lengths and pushed it
+// out of the first-level cache. A kept chunk is taken as it is (every copy
+// in it is written before it is read). At most `most` chunks of one size
+// are kept; they are outside the bound.
+struct SpareChunks {
+    static constexpr int most = 4;
+    size_t bytes = 0;
+    int count = 0;
+    uint8_t *chunk[most] = {};
+
+    SpareChunks() = default;
+    SpareChunks(const SpareChunks &) = delete;
+    SpareChunks &operator=(const SpareChunks &) = delete;
+    ~SpareChunks() {
+        for (int i = 0; i < count; i++) delete[] chunk[i];
+    }
+};
+
+// Defined before the journal, so that it outlives the journal's chunks.
+SpareChunks spare_chunks;
+
+// Gives a chunk back: kept while there is room, freed otherwise.
+struct ChunkRelease {
+    size_t bytes = 0;
+    void operator()(uint8_t *p) const {
+        SpareChunks &s = spare_chunks;
+        if (s.count == 0) s.bytes = bytes;
+        if (s.count < SpareChunks::most && s.bytes == bytes)
+            s.chunk[s.count++] = p;
+        else
+            delete[] p;
+    }
+};
+
+using Chunk = std::unique_ptr<uint8_t[], ChunkRelease>;
+
+// A chunk of `bytes`: a kept one, or a new one cleared.
+Chunk take_chunk(size_t bytes) {
+    SpareChunks &s = spare_chunks;
+    if (s.count > 0 && s.bytes == bytes) return Chunk(s.chunk[--s.count], ChunkRelease{bytes});
+    return Chunk(new uint8_t[bytes](), ChunkRelease{bytes});
+}
+
 // Copies of records of one file, each with its index, kept in chunks of a
 // fixed size so that the memory held grows in small steps and never by
 // doubling a large block.
@@ -22,7 +68,7 @@ struct RecordCopies {
     static constexpr int per_chunk = 64;
     uint16_t record_size = 0;
     std::vector<int32_t> index;
-    std::vector<std::unique_ptr<uint8_t[]>> chunks;
+    std::vector<Chunk> chunks;
 
     size_t size() const { return index.size(); }
     uint8_t *at(size_t i) const { return chunks[i / per_chunk].get() + (i % per_chunk) * record_size; }
@@ -34,11 +80,8 @@ struct RecordCopies {
         size_t grow = index.size() == index.capacity() ? std::max<size_t>(index.capacity(), 16) * sizeof(int32_t) : 0;
         return chunk + grow;
     }
-    // A chunk is not zeroed: every copy in it is written before it is read.
-    // (Zeroing the 69 KB of a new chunk, on the first change of every line,
-    // pushed the calculation's own data out of the first-level cache.)
     void push(int32_t k, const uint8_t *bytes) {
-        if (size() % per_chunk == 0) chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(chunk_bytes()));
+        if (size() % per_chunk == 0) chunks.push_back(take_chunk(chunk_bytes()));
         index.push_back(k);
         std::memcpy(at(size() - 1), bytes, record_size);
     }
