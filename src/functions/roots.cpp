@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "arith/factor_chain.h"
 #include "arith/limb_root.h"
@@ -293,11 +294,14 @@ static bool integer_root(const SavedNumber &x, IntegerRoot &root) {
     // otherwise the iteration decides.
     const int limit = upper ? 10 : 2;
     int f = 0;
-    while (limbs_compare(rest, w, g, w) >= 0) {
+    uint32_t spare[max_limbs + 4];
+    uint32_t *left = rest, *next = spare;
+    while (limbs_compare(left, w, g, w) >= 0) {
         if (++f >= limit) return false;
-        limbs_subtract_in_place(rest, w, g, w);
+        (void)limbs_subtract(left, g, w, next);  // left >= g: no borrow out
+        std::swap(left, next);
     }
-    if (unknown > 0 && limbs_trimmed(rest, w) <= unknown) return false;
+    if (unknown > 0 && limbs_trimmed(left, w) <= unknown) return false;
     // 2 g + f, position by position; in the upper band the leading carry is
     // the sum's first digit and the last digit is cut.
     const int16_t *__restrict gd = root.g;
@@ -356,14 +360,16 @@ int work_sqrt() {
     // The first steps run at 8 digits and the working length doubles each
     // step up to the user's: Newton's step doubles the correct digits, and
     // the estimate already has four.
+    // The last step's registers are normalised (their tails cleared to the
+    // longest reach) as the iteration leaves them, so the decided root needs
+    // none of the iteration's shortened lengths and clears.
+    if (decided) {
+        if (interrupted()) return 0;  // as the first division would stop here
+        return last_step_from(direct);
+    }
     const int16_t p0 = restorer.saved;
     if (p0 > 8) set_precision(8);
     const RootClearReach reach;
-    if (decided) {
-        if (interrupted()) return 0;  // as the first division would stop here
-        set_precision(p0);            // the clears reach as far as after the doubling steps
-        return last_step_from(direct);
-    }
     for (int full_steps = 0;;) {
         saved_copy(&P, &before);
         work_save(2, &P);
