@@ -357,9 +357,6 @@ int work_sqrt() {
     IntegerRoot direct;
     const bool decided = integer_root(X, direct);
 
-    // The first steps run at 8 digits and the working length doubles each
-    // step up to the user's: Newton's step doubles the correct digits, and
-    // the estimate already has four.
     // The last step's registers are normalised (their tails cleared to the
     // longest reach) as the iteration leaves them, so the decided root needs
     // none of the iteration's shortened lengths and clears.
@@ -367,6 +364,9 @@ int work_sqrt() {
         if (interrupted()) return 0;  // as the first division would stop here
         return last_step_from(direct);
     }
+    // The first steps run at 8 digits and the working length doubles each
+    // step up to the user's: Newton's step doubles the correct digits, and
+    // the estimate already has four.
     const int16_t p0 = restorer.saved;
     if (p0 > 8) set_precision(8);
     const RootClearReach reach;
