@@ -358,20 +358,20 @@ bool cut_settled(const WorkRegister &w) {
 // cos r, -sin r, -cos r for k modulo 4. The quotient reads only sin x and
 // cos x.
 [[nodiscard]] int tan_reduced(SavedBlock &block) {
-    SavedNumber &a = block[0], &sin_x = block[7];
+    SavedNumber &a = block[0], &sin_x = block[7], &r = block[8], &sine_sum = block[9];
     int32_t q = 0;
     if (!reduce_quarter_turns(a, &q)) return 0;
     if (!product(w0(), w0())) return 0;  // r^2
     work_save(2, &a);
     trig_trace.tan_one_series = false;
     if (!tan_one_series_off) {
-        work_save(0, &block[8]);
-        const int one = tan_from_sine(a, block[1], block[9], (uint32_t)q);
+        work_save(0, &r);
+        const int one = tan_from_sine(a, block[1], sine_sum, (uint32_t)q);
         if (one != 2) {
             trig_trace.tan_one_series = one == 1;
             return one;
         }
-        work_restore(&block[8], 0);
+        work_restore(&r, 0);
     }
     PairedSeries sine{&block[1], &block[2], &block[3], 1, true, PairedSeries::State::plain};
     PairedSeries cosine{&block[4], &block[5], &block[6], 0, true, PairedSeries::State::plain};
